@@ -276,8 +276,8 @@ std::vector<Summenzeile> RechnungsText::Zuschlagszeilen(const char* tabelle, con
 }
 
 std::vector<RechnungsText::Abschlagsanteil> RechnungsText::Abschlagsanteile(Currency az, Currency mwstPro) {
-    // At this invoice's rate, as long as the payments deducted are not exactly those of earlier invoices of
-    // its group or all of those were paid at this rate.
+    // At this invoice's rate, unless the payments deducted are known as payments of earlier invoices of its
+    // group and not all of those were paid at this rate.
     const Currency azNetto = RundCY(Currency::FromDouble(az.ToDouble() / (mwstPro.ToDouble() / 100 + 1)));
     const std::vector<Abschlagsanteil> einer = {{mwstPro, azNetto, az - azNetto}};
     const int64_t lfnr = satz_.GetInt("LfNr", lfnr_);
@@ -286,12 +286,12 @@ std::vector<RechnungsText::Abschlagsanteil> RechnungsText::Abschlagsanteile(Curr
     if (rs.Empty()) return einer;
     const int64_t ursprung = rs.GetInt("Ursprung", 0);
     const int eingabe = rs.GetInt("INPUTType", 0) != 0 ? 1 : 0;
-    Currency andere, summe;
-    reg::GetVorZahlungen(projekt_, lfnr, ursprung, eingabe, andere, summe);
-    if (summe != GetCY(rs, "SummAz")) return einer;
     const int waehrung = zeichen_.trimmed() == QLatin1String("DM") ? 0 : 1;
-    const std::vector<reg::Vorzahlung> v =
-        reg::Vorzahlungen(projekt_, lfnr, ursprung, eingabe, waehrung, mwstPro);
+    // The payments it deducted, not those received since: a reprint splits as the first print did.
+    const std::optional<std::vector<reg::Vorzahlung>> abgezogen =
+        reg::Vorzahlungen(projekt_, lfnr, ursprung, eingabe, waehrung, mwstPro, GetCY(rs, "SummAz"));
+    if (!abgezogen) return einer;
+    const std::vector<reg::Vorzahlung>& v = *abgezogen;
     if (std::all_of(v.begin(), v.end(), [&](const reg::Vorzahlung& p) { return p.mwstPro == mwstPro; }))
         return einer;
     // Each invoice's payments split at its own rate, as the list of partial invoices splits its final amount.

@@ -957,6 +957,7 @@ void BerAuswahl::VorZahlungenUebernehmen() {
         GetVorZahlungen(andere, summe);
         db::Transaction t(reg_->Datenbank());
         reg_->PutWährungsDaten(summe, andere, "SummAz", "AlDispSummAz");
+        reg_->MerkeUebernahme();
         reg_->CalcRechnung(0);
         reg_->CalcRechnung(1);
         t.Commit();

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "platform/db/DbError.h"
+#include "register/Payments.h"
 
 #include <cctype>
 #include <cmath>
@@ -382,6 +383,11 @@ void CalculationRegister::SetDisplayType(int displayType) {
 void CalculationRegister::SetModif(bool modif) {
     db::Recordset& rs = row();
     ZeileAendern(rs, [&] { rs.SetBool("Modif", modif); });
+}
+
+void CalculationRegister::MerkeUebernahme() {
+    db::Recordset& rs = row();
+    ZeileAendern(rs, [&] { rs.Set("Gruppierung", UebernahmeMarke(CurrentLfNr())); });
 }
 
 void CalculationRegister::Updategruppe(int64_t ursprung, const std::string& name) {

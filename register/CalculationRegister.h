@@ -92,6 +92,8 @@ public:
     void SetReType(char typ);
     void SetDisplayType(int displayType);
     void SetModif(bool modif);
+    // Records the clerk's "…" on the current calculation (UebernahmeMarke).
+    void MerkeUebernahme();
     // Gives every calculation of group ursprung the new name (already cut to 30), keeping the current row.
     void Updategruppe(int64_t ursprung, const std::string& name);
 

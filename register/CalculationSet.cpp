@@ -6,6 +6,7 @@
 #include "platform/db/QueryDef.h"
 #include "platform/db/Recordset.h"
 #include "register/CalculationRegister.h"
+#include "register/Payments.h"
 
 #include <QString>
 
@@ -131,6 +132,8 @@ KopieErgebnis CalculationSet::CopyBerechnung(int64_t quelle, const std::string& 
     const int64_t neu = rs.Key();
     rs.Edit();
     rs.Set("ReNummer", std::to_string(neu));
+    // The source's "…" is its own; the copy takes payments over only when the clerk says so on it.
+    if (rs.GetInt("Gruppierung", 0) == UebernahmeMarke(quelle)) rs.Set("Gruppierung", int64_t{0});
     rs.Update();
 
     if (typ == "S") {
@@ -168,6 +171,9 @@ void CalculationSet::LBConnect(int64_t neu) {
 
 bool CalculationSet::KillBerechnung(int64_t lfnr) {
     db::Transaction t(db_);
+    // Its payments would vanish from the invoice that deducted them and still counts them as received.
+    if (const std::optional<std::string> von = UebernommenVon(db_, lfnr))
+        throw db::DbError("Ihre Zahlungen hat die Rechnung " + *von + " als Abschlagszahlungen übernommen.");
     const db::Params nr = db::Params().Set("Nr", lfnr);
     for (const auto& [tabelle, spalte] : kKindTabellen)
         db_.Execute(std::string("DELETE FROM ") + tabelle + " WHERE " + spalte + " = :Nr", nr);

@@ -60,7 +60,8 @@ public:
     void LBConnect(int64_t neu);
 
     // Deletes the calculation and its rows of every child table, whatever its type; false when there was no
-    // such calculation.
+    // such calculation. An invoice whose payments a later invoice took over stays (db::DbError naming that
+    // invoice).
     bool KillBerechnung(int64_t lfnr);
 
 private:

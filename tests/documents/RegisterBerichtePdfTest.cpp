@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <array>
 #include <map>
+#include <stdexcept>
 
 using namespace velu;
 using namespace berichte;
@@ -264,6 +265,126 @@ QString Eingetippt(Currency c) {
     return QString::number(RundCY(c).ToDouble(), 'f', 2).replace('.', ',');
 }
 
+// A project of the office of its own as the program's current one, with the delivered HOAI tables as the
+// master database, while it lives.
+struct EigenesProjekt {
+    std::shared_ptr<db::Database> p;
+    EigenesProjekt(DruckausgabeFixture& t, const char* nummer, const char* name)
+        : p(t.Projekt(nummer, name)) {
+        std::string fehler;
+        std::shared_ptr<db::Database> hoai =
+            DatabaseSetup::CreateStammDB((t.dir / "HOAI.MDB").string(), &fehler);
+        if (!hoai) throw std::runtime_error(fehler);
+        MasterDataLoader::Load(*hoai, HoaiDatenOrdner());
+        App().SetStammDB(hoai);
+        App().SetProjekt(p, t.ProjektPfad(nummer));
+    }
+    ~EigenesProjekt() {
+        App().SetProjekt(nullptr, {});
+        App().SetStammDB(nullptr);
+    }
+};
+
+// The open items of every project as printed: each project's rows by invoice number (DM, euro), the rows
+// added up, the printed sums per project and the printed total.
+struct OffenePosten {
+    std::map<QString, std::map<QString, std::pair<int64_t, int64_t>>> zeilen;
+    std::map<QString, std::pair<int64_t, int64_t>> zeilenSumme, projektSumme;
+    std::pair<int64_t, int64_t> alle{0, 0}, gedrucktAlle{-1, -1};
+};
+OffenePosten LiesOffenePosten(const QString& text) {
+    OffenePosten o;
+    const QRegularExpression projekt(R"(Projekt (\d{8}))"),
+        zeile(R"(^ *(\S+) .*\d\d\.\d\d\.\d{4} +(-?[\d.]+,\d\d) +(-?[\d.]+,\d\d) *$)"),
+        summe(QString::fromUtf8(R"(Summe Projekt +(-?[\d.]+,\d\d) +(-?[\d.]+,\d\d))")),
+        gesamt(QString::fromUtf8(R"(Gesamt o(?:ff|ﬀ)en +(-?[\d.]+,\d\d) +(-?[\d.]+,\d\d))"));
+    QString nummer;
+    for (const QString& z : text.split('\n')) {
+        if (auto m = projekt.match(z); m.hasMatch()) nummer = m.captured(1);
+        if (auto m = zeile.match(z); m.hasMatch()) {
+            o.zeilen[nummer][m.captured(1)] = {Cent(m.captured(2)), Cent(m.captured(3))};
+            o.zeilenSumme[nummer].first += Cent(m.captured(2));
+            o.zeilenSumme[nummer].second += Cent(m.captured(3));
+        }
+        if (auto m = summe.match(z); m.hasMatch()) {
+            o.projektSumme[nummer] = {Cent(m.captured(1)), Cent(m.captured(2))};
+            o.alle.first += Cent(m.captured(1));
+            o.alle.second += Cent(m.captured(2));
+        }
+        if (auto m = gesamt.match(z); m.hasMatch())
+            o.gedrucktAlle = {Cent(m.captured(1)), Cent(m.captured(2))};
+    }
+    return o;
+}
+
+// The payment overview of the project q names, printed in waehrung.
+Uebersicht UebersichtGedruckt(DruckausgabeFixture& t, const Druckausgabe::Quellen& q, int waehrung) {
+    CRModul cr{report::Umfeld{}};
+    const QString pdf = QString::fromStdString((t.dir / "zahlungen.pdf").string());
+    QFile::remove(pdf);
+    cr.SetDruckDatei(pdf);
+    PrintFormKO d(cr, q, GelieferteBerichte());
+    d.PrintMode2(13, 1, "1", 1);
+    d.show();
+    EXPECT_TRUE(d.ActiveBar1().Click("Band1", waehrung == DM ? "DM" : "EUR"));
+    EXPECT_TRUE(d.ActiveBar1().Click("Band1", "PRINT"));
+    return LiesUebersicht(PdfText(pdf));
+}
+
+// The fees "Honorar / Aufwand" prints for the project q names, by line, in waehrung.
+std::map<QString, int64_t> HonorarGedruckt(DruckausgabeFixture& t, const Druckausgabe::Quellen& q,
+                                           int waehrung) {
+    CRModul cr{report::Umfeld{}};
+    const QString pdf = QString::fromStdString((t.dir / "honorar.pdf").string());
+    QFile::remove(pdf);
+    cr.SetDruckDatei(pdf);
+    PrintFormKO d(cr, q, GelieferteBerichte());
+    d.show();
+    d.findChild<QRadioButton*>("Option1(5)")->click();
+    EXPECT_TRUE(d.ActiveBar1().Click("Band1", waehrung == DM ? "DM" : "EUR"));
+    EXPECT_TRUE(d.ActiveBar1().Click("Band1", "PRINT"));
+    const QRegularExpression zeile(QString::fromUtf8(
+        R"(^ *(Keine Zuordnung|Stundenlohnarbeiten|Leistungsphase \d|Gesamt) +(-?[\d.]+,\d\d) +)"));
+    std::map<QString, int64_t> honorar;
+    for (const QString& z : PdfText(pdf).split('\n'))
+        if (auto m = zeile.match(z); m.hasMatch()) honorar[m.captured(1)] = Cent(m.captured(2));
+    return honorar;
+}
+
+// What "Honorar / Aufwand" should print in waehrung for the invoices lfnrs of project p: each invoice's
+// phase fees (types R) or net fee (S, B), summed per line.
+std::map<QString, int64_t> HonorarSoll(db::Database& p, const std::vector<int64_t>& lfnrs, int waehrung) {
+    std::map<QString, int64_t> soll = {{"Keine Zuordnung", 0}, {"Stundenlohnarbeiten", 0}, {"Gesamt", 0}};
+    for (int i = 1; i <= 9; ++i)
+        soll[QString("Leistungsphase %1").arg(i)] = 0;
+    for (const int64_t lfnr : lfnrs) {
+        db::Recordset r =
+            p.OpenRecordset("SELECT REType, INPUTType FROM BeReList WHERE LfNr = ?", db::Params().Add(lfnr));
+        const std::string a = (r.GetInt("INPUTType") != 0) == (waehrung == EUR) ? "" : "AlDisp";
+        const char typ = r.GetText("REType")[0];
+        auto bucht = [&](const QString& zeile, Currency c) {
+            soll[zeile] += Cent(c);
+            soll["Gesamt"] += Cent(c);
+        };
+        if (typ == 'R') {
+            for (int i = 1; i <= 9; ++i) {
+                const std::string f = a + "TotalDMLP" + std::to_string(i);
+                bucht(
+                    QString("Leistungsphase %1").arg(i),
+                    GetCY(p.OpenRecordset("SELECT Sum(" + f + ") AS s FROM Grunddaten WHERE LfNrBeReList = ?",
+                                          db::Params().Add(lfnr)),
+                          "s"));
+            }
+        } else {
+            bucht(typ == 'S' ? "Stundenlohnarbeiten" : "Keine Zuordnung",
+                  GetCY(p.OpenRecordset("SELECT " + a + "BerNetto AS n FROM BeReList WHERE LfNr = ?",
+                                        db::Params().Add(lfnr)),
+                        "n"));
+        }
+    }
+    return soll;
+}
+
 } // namespace
 
 // A project entered as a clerk enters it: a chain that takes a short payment over, one that takes an
@@ -275,19 +396,8 @@ TEST(RegisterBerichtePdfTest, PaymentOverviewOwesWhatTheLedgerSaysAndWhatTheOpen
     if (!HatPdftotext()) GTEST_SKIP() << "pdftotext fehlt (poppler-utils)";
     DruckausgabeFixture t;
     ProgrammZustand zustand(t);
-    std::shared_ptr<db::Database> p = t.Projekt("00000003", "Rathaus");
-    std::string fehler;
-    std::shared_ptr<db::Database> hoai = DatabaseSetup::CreateStammDB((t.dir / "HOAI.MDB").string(), &fehler);
-    ASSERT_TRUE(hoai) << fehler;
-    MasterDataLoader::Load(*hoai, HoaiDatenOrdner());
-    App().SetStammDB(hoai);
-    App().SetProjekt(p, t.ProjektPfad("00000003"));
-    struct Zurueck {
-        ~Zurueck() {
-            App().SetProjekt(nullptr, {});
-            App().SetStammDB(nullptr);
-        }
-    } zurueck;
+    EigenesProjekt rathaus(t, "00000003", "Rathaus");
+    const std::shared_ptr<db::Database>& p = rathaus.p;
 
     // Each invoice as the clerk makes it: new, or a copy of the one before (typ 0); its entry (eligible
     // costs, hourly positions or site supervision); the discount; the payments of the earlier ones taken
@@ -415,40 +525,16 @@ TEST(RegisterBerichtePdfTest, PaymentOverviewOwesWhatTheLedgerSaysAndWhatTheOpen
     EXPECT_EQ(ledger["S-301"].offen[1], RundCY(ledger["S-301"].ende[1]));
 
     // The open items of every project, by project: the sums in DM and euro; project 00000003's rows.
-    std::map<QString, std::pair<int64_t, int64_t>> projektSumme;
-    std::map<QString, std::pair<int64_t, int64_t>> posten;
-    {
-        const QRegularExpression projekt(R"(Projekt (\d{8}))"),
-            zeile(R"(^ *(\S+) .*\d\d\.\d\d\.\d{4} +(-?[\d.]+,\d\d) +(-?[\d.]+,\d\d) *$)"),
-            summe(QString::fromUtf8(R"(Summe Projekt +(-?[\d.]+,\d\d) +(-?[\d.]+,\d\d))")),
-            gesamt(QString::fromUtf8(R"(Gesamt o(?:ff|ﬀ)en +(-?[\d.]+,\d\d) +(-?[\d.]+,\d\d))"));
-        QString nummer;
-        std::map<QString, std::pair<int64_t, int64_t>> zeilenSumme;
-        std::pair<int64_t, int64_t> alle{0, 0}, gedrucktAlle{-1, -1};
-        for (const QString& z : OffenePostenText(t).split('\n')) {
-            if (auto m = projekt.match(z); m.hasMatch()) nummer = m.captured(1);
-            if (auto m = zeile.match(z); m.hasMatch()) {
-                if (nummer == "00000003") posten[m.captured(1)] = {Cent(m.captured(2)), Cent(m.captured(3))};
-                zeilenSumme[nummer].first += Cent(m.captured(2));
-                zeilenSumme[nummer].second += Cent(m.captured(3));
-            }
-            if (auto m = summe.match(z); m.hasMatch()) {
-                projektSumme[nummer] = {Cent(m.captured(1)), Cent(m.captured(2))};
-                alle.first += Cent(m.captured(1));
-                alle.second += Cent(m.captured(2));
-            }
-            if (auto m = gesamt.match(z); m.hasMatch())
-                gedrucktAlle = {Cent(m.captured(1)), Cent(m.captured(2))};
-        }
-        // The printed rows add up to the printed sum of their project, those to the printed total.
-        EXPECT_EQ(zeilenSumme, projektSumme);
-        EXPECT_EQ(projektSumme.size(), 3u);
-        EXPECT_EQ(gedrucktAlle, alle);
-    }
+    const OffenePosten op = LiesOffenePosten(OffenePostenText(t));
+    const auto& projektSumme = op.projektSumme;
+    // The printed rows add up to the printed sum of their project, those to the printed total.
+    EXPECT_EQ(op.zeilenSumme, projektSumme);
+    EXPECT_EQ(projektSumme.size(), 3u);
+    EXPECT_EQ(op.gedrucktAlle, op.alle);
     std::map<QString, std::pair<int64_t, int64_t>> sollPosten;
     for (const auto& [nr, l] : ledger)
         if (l.offen[0] != Currency{}) sollPosten[nr] = {Cent(l.offen[0]), Cent(l.offen[1])};
-    EXPECT_EQ(posten, sollPosten);
+    EXPECT_EQ(op.zeilen.at("00000003"), sollPosten);
 
     for (const char* n : {"00000001", "00000002", "00000003"}) {
         const QString nummer = n;
@@ -460,18 +546,9 @@ TEST(RegisterBerichtePdfTest, PaymentOverviewOwesWhatTheLedgerSaysAndWhatTheOpen
         q.projektPfad = t.ProjektPfad(nummer);
         for (const int waehrung : {DM, EUR}) {
             SCOPED_TRACE(nummer.toStdString() + (waehrung == DM ? " DM" : " EUR"));
-            CRModul cr{report::Umfeld{}};
-            const QString pdf = QString::fromStdString((t.dir / "zahlungen.pdf").string());
-            QFile::remove(pdf);
-            cr.SetDruckDatei(pdf);
-            PrintFormKO d(cr, q, GelieferteBerichte());
-            d.PrintMode2(13, 1, "1", 1);
-            d.show();
-            ASSERT_TRUE(d.ActiveBar1().Click("Band1", waehrung == DM ? "DM" : "EUR"));
-            ASSERT_TRUE(d.ActiveBar1().Click("Band1", "PRINT"));
-            const Uebersicht u = LiesUebersicht(PdfText(pdf));
+            const Uebersicht u = UebersichtGedruckt(t, q, waehrung);
             // What the project owes is one amount in both reports.
-            const auto s = projektSumme[nummer];
+            const auto s = projektSumme.at(nummer);
             EXPECT_EQ(u.offen, waehrung == DM ? s.first : s.second);
             // The invoices' lines add up to the printed totals.
             EXPECT_EQ(u.zahlungen, u.zeilenZahlungen);
@@ -489,49 +566,10 @@ TEST(RegisterBerichtePdfTest, PaymentOverviewOwesWhatTheLedgerSaysAndWhatTheOpen
     q.projekt = p.get();
     q.projektPfad = t.ProjektPfad("00000003");
     // The fees invoiced, in euro: every invoice once, the chains by their last invoice's phases.
-    {
-        std::map<QString, int64_t> soll = {{"Keine Zuordnung", 0}, {"Stundenlohnarbeiten", 0}, {"Gesamt", 0}};
-        for (int i = 1; i <= 9; ++i)
-            soll[QString("Leistungsphase %1").arg(i)] = 0;
-        for (const auto& [nr, l] : ledger) {
-            if (abgeloest[nr] || l.typ == 'V') continue;
-            const std::string a = l.eingabe == EUR ? "" : "AlDisp";
-            auto bucht = [&](const QString& zeile, Currency c) {
-                soll[zeile] += Cent(c);
-                soll["Gesamt"] += Cent(c);
-            };
-            if (l.typ == 'R') {
-                for (int i = 1; i <= 9; ++i) {
-                    const std::string f = a + "TotalDMLP" + std::to_string(i);
-                    bucht(QString("Leistungsphase %1").arg(i),
-                          GetCY(p->OpenRecordset("SELECT Sum(" + f +
-                                                     ") AS s FROM Grunddaten WHERE "
-                                                     "LfNrBeReList = ?",
-                                                 db::Params().Add(l.lfnr)),
-                                "s"));
-                }
-            } else {
-                bucht(l.typ == 'S' ? "Stundenlohnarbeiten" : "Keine Zuordnung",
-                      GetCY(p->OpenRecordset("SELECT " + a + "BerNetto AS n FROM BeReList WHERE LfNr = ?",
-                                             db::Params().Add(l.lfnr)),
-                            "n"));
-            }
-        }
-        CRModul cr{report::Umfeld{}};
-        const QString pdf = QString::fromStdString((t.dir / "honorar.pdf").string());
-        cr.SetDruckDatei(pdf);
-        PrintFormKO d(cr, q, GelieferteBerichte());
-        d.show();
-        d.findChild<QRadioButton*>("Option1(5)")->click();
-        ASSERT_TRUE(d.ActiveBar1().Click("Band1", "EUR"));
-        ASSERT_TRUE(d.ActiveBar1().Click("Band1", "PRINT"));
-        const QRegularExpression zeile(QString::fromUtf8(
-            R"(^ *(Keine Zuordnung|Stundenlohnarbeiten|Leistungsphase \d|Gesamt) +(-?[\d.]+,\d\d) +)"));
-        std::map<QString, int64_t> honorar;
-        for (const QString& z : PdfText(pdf).split('\n'))
-            if (auto m = zeile.match(z); m.hasMatch()) honorar[m.captured(1)] = Cent(m.captured(2));
-        EXPECT_EQ(honorar, soll);
-    }
+    std::vector<int64_t> gezaehlt;
+    for (const auto& [nr, l] : ledger)
+        if (!abgeloest[nr] && l.typ != 'V') gezaehlt.push_back(l.lfnr);
+    EXPECT_EQ(HonorarGedruckt(t, q, EUR), HonorarSoll(*p, gezaehlt, EUR));
     // The partial-invoices list of each chain's last invoice, in euro: each invoice's VAT and final amount,
     // and their sums.
     for (const auto& [letzte, erste] : {std::pair{"R-101-3", "R-101-1"}, {"R-201-2", "R-201-1"}}) {
@@ -564,5 +602,143 @@ TEST(RegisterBerichtePdfTest, PaymentOverviewOwesWhatTheLedgerSaysAndWhatTheOpen
             }
         EXPECT_EQ(gedruckt, soll) << text.toStdString();
         EXPECT_EQ(summen, sollSummen) << text.toStdString();
+    }
+}
+
+// Cumulative invoices made before the client paid anything: each chain's next invoice a copy whose "…"
+// finds nothing paid yet, in DM and in euro; a group of copies without "…" stays a group of independent
+// invoices. Then the client pays. The open items, the payment overview (DM and euro) and "Honorar / Aufwand"
+// (DM and euro) count each chain once, by its last invoice, and each independent invoice on its own.
+TEST(RegisterBerichtePdfTest, ATakeOverThatFoundNothingPaidStillStandsForTheEarlierInvoices) {
+    if (!HatPdftotext()) GTEST_SKIP() << "pdftotext fehlt (poppler-utils)";
+    DruckausgabeFixture t;
+    ProgrammZustand zustand(t);
+    EigenesProjekt buero(t, "00000004", "Bürohaus");
+    db::Database& p = *buero.p;
+    struct Beleg {
+        const char* nummer;
+        int eingabe; // a group's first invoice; -1: a copy of the invoice before
+        const char* kosten;
+        bool uebernehmen;
+    };
+    const Beleg belege[] = {
+        {"R-4201", DM, "977.915,00", false},  {"R-4202", -1, "1.466.872,50", true},
+        {"R-4211", EUR, "500.000,00", false}, {"R-4212", -1, "750.000,00", true},
+        {"R-4301", EUR, "300.000,00", false}, {"R-4302", -1, "200.000,00", false},
+    };
+    const std::map<QString, QString> vorgaenger = {{"R-4202", "R-4201"}, {"R-4212", "R-4211"}};
+    std::map<QString, int64_t> lfnr;
+    std::map<QString, int> waehrung;
+    for (const Beleg& b : belege)
+        if (b.eingabe >= 0) {
+            reg::NeueBerechnungDaten d;
+            d.gruppe = d.nummer = b.nummer;
+            d.bezeichnung = "Rechnung";
+            d.typ = 'R';
+            d.waehrung = b.eingabe;
+            d.mwstPro = Currency::FromUnits(b.eingabe == DM ? 16 : 19);
+            d.datum = "2026-03-15";
+            lfnr[b.nummer] = reg::CalculationSet(p).NeueBerechnung(d);
+        }
+    forms::MessageBoxScript boxen;
+    reg::BerAuswahl w(std::make_unique<druckhost::DruckHost>());
+    w.show();
+    int e = DM;
+    for (const Beleg& b : belege) {
+        SCOPED_TRACE(b.nummer);
+        if (b.eingabe >= 0) {
+            e = b.eingabe;
+            w.TreeView1()->setCurrentItem(eingabe::Knoten(w, lfnr[b.nummer]));
+        } else {
+            ASSERT_TRUE(w.ActiveBar1().Click("Band1", "COPY"));
+            lfnr[b.nummer] = w.Register()->CurrentLfNr();
+        }
+        waehrung[b.nummer] = e;
+        ASSERT_TRUE(w.ActiveBar1().Click("Band1", e == DM ? "DM" : "EUR"));
+        eingabe::Nummer(w, b.nummer);
+        eingabe::Edit(w, {b.kosten, "3", "0"}, true);
+        if (b.uebernehmen) {
+            w.findChild<QToolButton*>("Command1")->click();
+            EXPECT_EQ(w.Register()->Betrag("SummAz"), Currency{});
+        }
+    }
+    auto ende = [&](const char* nr) {
+        return GetCY(
+            p.OpenRecordset("SELECT Endbetrag FROM BeReList WHERE LfNr = ?", db::Params().Add(lfnr[nr])),
+            "Endbetrag");
+    };
+    // The client pays each chain's fee in full (the euro one 100,00 short) and the first independent invoice.
+    const std::pair<const char*, Currency> zahlungen[] = {
+        {"R-4201", ende("R-4201")},
+        {"R-4202", ende("R-4202") - ende("R-4201")},
+        {"R-4211", ende("R-4211")},
+        {"R-4212", ende("R-4212") - ende("R-4211") - Currency::FromUnits(100)},
+        {"R-4301", ende("R-4301")}};
+    for (const auto& [nr, betrag] : zahlungen) {
+        w.TreeView1()->setCurrentItem(eingabe::Knoten(w, lfnr[nr]));
+        ASSERT_EQ(w.Register()->CurrentLfNr(), lfnr[nr]);
+        eingabe::Zahle(w, Eingetippt(betrag));
+    }
+    ASSERT_TRUE(boxen.Shown().empty()) << boxen.LastText().toStdString();
+
+    // The ledger in DM [0] and euro [1]: an invoice a later "…" took over owes nothing; a chain's last one
+    // its final amount less the payments of the whole chain; that converted once into the other currency.
+    struct Posten {
+        Currency ende[2], offen[2], eigen;
+        int64_t bezahlt[2] = {0, 0}; // each payment as printed
+    };
+    std::map<QString, Posten> ledger;
+    for (const Beleg& b : belege) {
+        Posten& l = ledger[b.nummer];
+        const int k = waehrung[b.nummer];
+        l.ende[k] = ende(b.nummer);
+        l.ende[1 - k] = GetCY(p.OpenRecordset("SELECT AlDispEndbetrag AS a FROM BeReList WHERE LfNr = ?",
+                                              db::Params().Add(lfnr[b.nummer])),
+                              "a");
+        db::Recordset z = p.OpenRecordset("SELECT Zahlung, AlDispZahlung FROM Zahlung WHERE LfNrBeReList = ?",
+                                          db::Params().Add(lfnr[b.nummer]));
+        for (; !z.Empty() && !z.EOF_(); z.MoveNext()) {
+            l.eigen += GetCY(z, "Zahlung");
+            l.bezahlt[k] += Cent(GetCY(z, "Zahlung"));
+            l.bezahlt[1 - k] += Cent(GetCY(z, "AlDispZahlung"));
+        }
+        Currency offen = l.ende[k] - l.eigen;
+        if (const auto v = vorgaenger.find(b.nummer); v != vorgaenger.end()) {
+            offen -= ledger[v->second].eigen;
+            ledger[v->second].offen[0] = ledger[v->second].offen[1] = Currency{};
+        }
+        l.offen[k] = RundCY(offen);
+        l.offen[1 - k] = RundCY(DMEuroUmrechnung(offen, k == DM ? 1 : 0));
+    }
+    EXPECT_EQ(ledger["R-4202"].offen[DM], Currency{});
+    EXPECT_EQ(ledger["R-4212"].offen[EUR], Currency::FromUnits(100));
+
+    const OffenePosten op = LiesOffenePosten(OffenePostenText(t));
+    std::map<QString, std::pair<int64_t, int64_t>> sollPosten;
+    std::pair<int64_t, int64_t> sollSumme{0, 0};
+    for (const auto& [nr, l] : ledger)
+        if (l.offen[DM] != Currency{}) {
+            sollPosten[nr] = {Cent(l.offen[DM]), Cent(l.offen[EUR])};
+            sollSumme.first += Cent(l.offen[DM]);
+            sollSumme.second += Cent(l.offen[EUR]);
+        }
+    EXPECT_EQ(op.zeilen.at("00000004"), sollPosten);
+    EXPECT_EQ(op.projektSumme.at("00000004"), sollSumme);
+
+    auto q = t.Quellen();
+    q.projekt = &p;
+    q.projektPfad = t.ProjektPfad("00000004");
+    for (const int k : {DM, EUR}) {
+        SCOPED_TRACE(k == DM ? "DM" : "EUR");
+        const Uebersicht u = UebersichtGedruckt(t, q, k);
+        std::map<QString, std::array<int64_t, 3>> soll;
+        for (const auto& [nr, l] : ledger)
+            soll[nr] = {Cent(l.ende[k]), l.bezahlt[k], Cent(l.offen[k])};
+        EXPECT_EQ(u.rechnungen, soll);
+        EXPECT_EQ(u.zahlungen, u.zeilenZahlungen);
+        EXPECT_EQ(u.offen, k == DM ? sollSumme.first : sollSumme.second);
+        // Each chain by its last invoice, the independent invoices each.
+        EXPECT_EQ(HonorarGedruckt(t, q, k),
+                  HonorarSoll(p, {lfnr["R-4202"], lfnr["R-4212"], lfnr["R-4301"], lfnr["R-4302"]}, k));
     }
 }

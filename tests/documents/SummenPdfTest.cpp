@@ -36,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 
@@ -1041,4 +1042,49 @@ TEST_F(SummenPdf, PaymentsOnAccountAcrossAChangeOfTheVatRateSplitAtTheRatesTheyW
             EXPECT_EQ(Lies(anders).abschlag, RundCY(Betrag(kette[i], "AlDispSummAz")));
         }
     }
+}
+
+// An invoice prints the split of the payments it deducted however often it is printed: R-5102 (16 %) took
+// over 5.000,00 € paid on R-5101 (19 %); the rest of R-5101 paid afterwards changes nothing in R-5102's
+// split, which stays at the rate of the invoice paid and adds up to its payments on account.
+TEST_F(SummenPdf, APaymentReceivedAfterTheTakeOverLeavesTheSplitOfAReprint) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt (poppler-utils)";
+    const QRegularExpression split(QString::fromUtf8(
+        R"(\(Abschlagszahlungen[\s\x{00A0}]+netto[\s\x{00A0}]+(\S+)[\s\x{00A0}]+€[\s\x{00A0}]+zuzüglich)"
+        R"([\s\x{00A0}]+(\S+)[\s\x{00A0}]+%[\s\x{00A0}]+Mehrwertsteuer[\s\x{00A0}]+(\S+)[\s\x{00A0}]+€\))"));
+    const int64_t r1 = Neu('R', "Abschlagsrechnung", EUR, "Neubau Kita");
+    BerAuswahl w(std::make_unique<DruckHost>());
+    w.show();
+    Edit(w, {"500.000,00", "3", "0"}, true);
+    eingabe::Zahle(w, "5000,00");
+    ASSERT_TRUE(w.ActiveBar1().Click("Band1", "COPY"));
+    const int64_t r2 = w.Register()->CurrentLfNr();
+    Edit(w, {"750.000,00", "3", "0"}, true);
+    eingabe::Tippe(w, 8, "16");
+    w.findChild<QToolButton*>("Command1")->click();
+    ASSERT_EQ(Betrag(r2, "SummAz"), Currency::FromUnits(5000));
+    auto gedruckt = [&] {
+        w.NodeClick(Knoten(w, r2));
+        const QString pdf = QString::fromStdString((dir_ / "nachdruck.pdf").string());
+        QFile::remove(pdf);
+        Drucke(w, pdf, false);
+        const QString text = PdfText(pdf);
+        std::vector<std::array<Currency, 3>> zeilen; // rate, net, VAT
+        for (auto it = split.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            zeilen.push_back({Zahl(m.captured(2)), Zahl(m.captured(1)), Zahl(m.captured(3))});
+        }
+        EXPECT_EQ(Lies(text).abschlag, Currency::FromUnits(5000)) << text.toStdString();
+        return zeilen;
+    };
+    // 5.000,00 € hold 5.000,00 / 1,19 = 4.201,68 € net and 798,32 € VAT.
+    const std::vector<std::array<Currency, 3>> soll = {
+        {Currency::FromUnits(19), Currency::FromString("4201.68"), Currency::FromString("798.32")}};
+    EXPECT_EQ(gedruckt(), soll);
+    w.NodeClick(Knoten(w, r1));
+    eingabe::Zahle(w,
+                   QString::number((Betrag(r1, "Endbetrag") - Currency::FromUnits(5000)).ToDouble(), 'f', 2)
+                       .replace('.', ','));
+    EXPECT_EQ(gedruckt(), soll);
 }

@@ -373,6 +373,56 @@ TEST_F(RegisterOpsTest, EarlierPaymentsTakenOverAsPaymentsOnAccount) {
     EXPECT_EQ(w->findChild<QLineEdit*>("XtraText2(9)")->text(), "197,79\u00a0DM");
 }
 
+// Received money never vanishes with a deleted invoice: an invoice whose payments a later invoice took over
+// with "…" (also one that found nothing paid yet) stays, with a message naming that invoice; the last
+// invoice, and then one that no later invoice took over, are deleted as before.
+TEST_F(RegisterOpsTest, AnInvoiceWhosePaymentsALaterOneTookOverIsNotDeleted) {
+    const int64_t r1 = AddBerechnung("R", "R-4401", 0, 0, "Neubau");
+    auto w = Fenster();
+    w->TreeView1()->setCurrentItem(Berechnung(*w, r1));
+    auto kopie = [&] {
+        w->ActiveBar1().Click("Band1", "COPY");
+        w->findChild<QToolButton*>("Command1")->click();
+        return w->Register()->CurrentLfNr();
+    };
+    auto zahle = [&](int64_t nr, const char* betrag) {
+        w->TreeView1()->setCurrentItem(Berechnung(*w, nr));
+        velu::forms::BoundGridModel* m = w->Zahlungen()->Model();
+        ASSERT_TRUE(m->setData(m->index(m->StoredRows(), ZahlungenTab::Betrag), betrag));
+        ASSERT_TRUE(m->Commit());
+    };
+    // The second invoice takes over before anything is paid, the third after both were paid.
+    const int64_t r2 = kopie();
+    EXPECT_EQ(GetCY(r2, "SummAz"), Currency{});
+    zahle(r1, "7140");
+    zahle(r2, "10710");
+    w->TreeView1()->setCurrentItem(Berechnung(*w, r2));
+    const int64_t r3 = kopie();
+    EXPECT_EQ(GetCY(r3, "SummAz"), C("17850"));
+    auto loesche = [&](int64_t nr) {
+        w->TreeView1()->setCurrentItem(Berechnung(*w, nr));
+        MessageBoxScript script({MsgResult::Yes, MsgResult::OK});
+        w->ActiveBar1().Click("Band1", "DEL");
+        return script.Shown().size() > 1 ? script.Shown()[1].text : QString();
+    };
+    const auto alle = [&] {
+        return std::pair{db_->OpenRecordset("SELECT Count(*) AS n FROM BeReList").GetInt("n"),
+                         velu::GetCY(db_->OpenRecordset("SELECT Sum(Zahlung) AS s FROM Zahlung"), "s")};
+    };
+    const auto vorher = alle();
+    for (const auto& [nr, von] : {std::pair{r1, r2}, std::pair{r2, r3}}) {
+        EXPECT_EQ(loesche(nr),
+                  "Die Berechnung konnte nicht gelöscht werden: Ihre Zahlungen hat die Rechnung " +
+                      QString::number(von) + " als Abschlagszahlungen übernommen.");
+        EXPECT_EQ(alle(), vorher);
+        EXPECT_EQ(Aktuell(*w), "@" + QString::number(nr));
+    }
+    EXPECT_EQ(loesche(r3), QString());
+    EXPECT_EQ(alle(), std::pair(int64_t{2}, C("17850")));
+    EXPECT_EQ(loesche(r2), QString());
+    EXPECT_EQ(alle(), std::pair(int64_t{1}, C("7140")));
+}
+
 TEST_F(RegisterOpsTest, MarksAndTheSummary) {
     const int64_t a = AddBerechnung("R", "a", 0, 0, "Neubau");
     const int64_t b = AddBerechnung("R", "b", 0, 0, "Umbau");
