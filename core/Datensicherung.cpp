@@ -6,6 +6,7 @@
 #include "core/StartupRecovery.h"
 #include "core/TableDeclaration.h"
 #include "platform/archive/OfficeEntry.h"
+#include "platform/archive/SystemFehler.h"
 #include "platform/archive/WorkFolder.h"
 #include "platform/archive/WorkLock.h"
 #include "platform/archive/ZipArchive.h"
@@ -329,7 +330,9 @@ std::string PruefeOrdner(const fs::path& folder) {
         std::string why = PruefeDatenbank(it->path(), vorbilder);
         if (!why.empty()) return why;
     }
-    if (ec) return "Der Ordner '" + folder.string() + "' kann nicht gelesen werden: " + ec.message();
+    if (ec)
+        return "Der Ordner '" + folder.string() +
+               "' kann nicht gelesen werden: " + archive::SystemFehlerText(ec.value());
     return {};
 }
 
@@ -652,7 +655,7 @@ bool Datensicherung::CallSicherung(int nummer, const QString& archiv) {
         }
         if (ec)
             return Fehler(title, "Die Datensicherung konnte nicht erstellt werden." + QString("\n") +
-                                     Qs(ec.message()));
+                                     Qs(archive::SystemFehlerText(ec.value())));
     } else {
         for (const auto& d : dateien) {
             if (archive::IsLink(d.ziel))

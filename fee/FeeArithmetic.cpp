@@ -3,7 +3,9 @@
 #include "core/Money.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <limits>
 
 namespace velu::fee {
 
@@ -109,7 +111,12 @@ std::optional<double> LeadingNumber(std::string_view text) {
         }
     }
     if (!digits) return std::nullopt;
-    return std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
+    // from_chars reads "." as the decimal point whatever the C library's locale says; it takes no "+".
+    const size_t ziffern = text[start] == '+' || text[start] == '-' ? start + 1 : start;
+    double zahl = 0;
+    if (std::from_chars(text.data() + ziffern, text.data() + i, zahl).ec == std::errc::result_out_of_range)
+        zahl = std::numeric_limits<double>::infinity();
+    return text[start] == '-' ? -zahl : zahl;
 }
 
 } // namespace velu::fee

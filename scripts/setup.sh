@@ -5,7 +5,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${VELU_BUILD_DIR:-$ROOT/build}
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libzip-dev libsodium-dev libgtest-dev
           libbenchmark-dev xvfb xauth fonts-dejavu-core wngerman manpages-de debian-reference-de
-          qt6-translations-l10n poppler-utils)
+          qt6-translations-l10n poppler-utils locales)
 
 install_missing() {
     local wanted=("${PACKAGES[@]}" "$@") installed=() missing=()
@@ -21,6 +21,15 @@ install_missing() {
     [ "$(id -u)" -ne 0 ] && sudo=sudo
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The locales the tests run the program's texts and number reading under (a clerk's session may have any).
+ensure_locales() {
+    local l sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    for l in de_DE en_US; do
+        locale -a 2>/dev/null | grep -qix "$l.utf-\?8" || $sudo localedef -i "$l" -f UTF-8 "$l.UTF-8"
+    done
 }
 
 # True when the build folder holds a configured Ninja build whose cache has every -DNAME=VALUE given.

@@ -1,5 +1,7 @@
 #include "platform/archive/WorkFolder.h"
 
+#include "platform/archive/SystemFehler.h"
+
 #include <vector>
 
 namespace velu::archive {
@@ -15,7 +17,7 @@ std::unique_ptr<WorkFolder> WorkFolder::Create(const fs::path& parent, const std
     if (!fs::create_directory(path, ec)) {
         if (error)
             *error = "Der Ordner '" + path.string() + "' kann nicht angelegt werden: " +
-                     (ec ? ec.message() : std::string("er ist schon vorhanden"));
+                     (ec ? SystemFehlerText(ec.value()) : std::string("er ist schon vorhanden"));
         return nullptr;
     }
     fs::permissions(path, fs::perms::owner_all, ec);

@@ -1,5 +1,7 @@
 #include "platform/archive/WorkLock.h"
 
+#include "platform/archive/SystemFehler.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,8 +27,8 @@ Outcome OpenLocked(const fs::path& marker, int flags, int* fd, std::string* erro
         if (f < 0) {
             if (errno == EEXIST) return Outcome::Exists;
             if (error)
-                *error =
-                    "Die Datei '" + marker.string() + "' kann nicht angelegt werden: " + std::strerror(errno);
+                *error = "Die Datei '" + marker.string() +
+                         "' kann nicht angelegt werden: " + SystemFehlerText(errno);
             return Outcome::Failed;
         }
         struct flock fl {};
@@ -37,8 +39,8 @@ Outcome OpenLocked(const fs::path& marker, int flags, int* fd, std::string* erro
             ::close(f);
             if (err == EAGAIN || err == EACCES) return Outcome::Held;
             if (error)
-                *error =
-                    "Die Datei '" + marker.string() + "' kann nicht gesperrt werden: " + std::strerror(err);
+                *error = "Die Datei '" + marker.string() +
+                         "' kann nicht gesperrt werden: " + SystemFehlerText(err);
             return Outcome::Failed;
         }
         struct stat mine {

@@ -1,4 +1,5 @@
 #include "platform/archive/ZipArchive.h"
+#include "platform/archive/SystemFehler.h"
 
 #include "platform/archive/OfficeEntry.h"
 #include "platform/archive/WorkLock.h"
@@ -30,20 +31,12 @@ struct ZipCloser {
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-std::string ZipErrorText(int code) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    std::string s = zip_error_strerror(&e);
-    zip_error_fini(&e);
-    return s;
-}
-
 ZipPtr OpenRead(const fs::path& archive, std::string* error) {
     int code = 0;
     zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!z && error)
         *error = "Die Datei '" + archive.string() +
-                 "' kann nicht als Archiv gelesen werden: " + ZipErrorText(code);
+                 "' kann nicht als Archiv gelesen werden: " + ZipFehlerText(code);
     return ZipPtr(z);
 }
 
@@ -96,7 +89,7 @@ std::string WriteErrorText(int err) {
     if (err == ENOSPC || err == EDQUOT) return "Auf dem Datenträger ist kein Platz mehr frei.";
     if (err == EFBIG) return "Die Datei ist für den Datenträger zu groß.";
     if (err == EACCES || err == EPERM || err == EROFS) return "Der Zugriff wurde verweigert.";
-    return std::strerror(err);
+    return SystemFehlerText(err);
 }
 
 // Whether a writer of archive died: its marker lies there (a live writer's cannot be taken).
@@ -152,25 +145,26 @@ std::string WriteArchive(const fs::path& archive, const ArchiveInfo& info,
                                  : lockError;
     if (dead) RemovePartials(archive);
     ZipPtr z(zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!z) return "Das Archiv '" + archive.string() + "' kann nicht angelegt werden: " + ZipErrorText(code);
+    if (!z) return "Das Archiv '" + archive.string() + "' kann nicht angelegt werden: " + ZipFehlerText(code);
     for (const auto& f : files) {
         if (!IsSafeEntryName(f.name)) return "Ungültiger Name im Archiv: " + f.name;
         zip_source_t* src = zip_source_file(z.get(), f.source.c_str(), 0, -1);
         if (!src)
             return "Die Datei '" + f.source.string() +
-                   "' kann nicht gelesen werden: " + zip_strerror(z.get());
+                   "' kann nicht gelesen werden: " + ZipFehlerText(zip_get_error(z.get()));
         if (zip_file_add(z.get(), f.name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(src);
             return "Die Datei '" + f.name +
-                   "' kann nicht ins Archiv aufgenommen werden: " + zip_strerror(z.get());
+                   "' kann nicht ins Archiv aufgenommen werden: " + ZipFehlerText(zip_get_error(z.get()));
         }
     }
     const std::string comment = std::string(Magic) + "\n" + info.descriptor + "\n" + info.created;
     if (comment.size() > 0xffff) return "Die Beschreibung des Archivs ist zu lang.";
     if (zip_set_archive_comment(z.get(), comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
-        return std::string("Das Archiv kann nicht beschrieben werden: ") + zip_strerror(z.get());
+        return std::string("Das Archiv kann nicht beschrieben werden: ") +
+               ZipFehlerText(zip_get_error(z.get()));
     if (zip_close(z.get()) != 0) {
-        std::string why = zip_strerror(z.get());
+        std::string why = ZipFehlerText(zip_get_error(z.get()));
         return "Das Archiv '" + archive.string() + "' kann nicht geschrieben werden: " + why;
     }
     z.release(); // zip_close freed it
@@ -267,9 +261,12 @@ std::string ExtractAllAt(const fs::path& archive, int dir, const fs::path& folde
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z.get(), idx, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            return "Die Datei '" + name + "' kann nicht gelesen werden: " + zip_strerror(z.get());
+            return "Die Datei '" + name +
+                   "' kann nicht gelesen werden: " + ZipFehlerText(zip_get_error(z.get()));
         zip_file_t* zf = zip_fopen_index(z.get(), idx, 0);
-        if (!zf) return "Die Datei '" + name + "' kann nicht gelesen werden: " + zip_strerror(z.get());
+        if (!zf)
+            return "Die Datei '" + name +
+                   "' kann nicht gelesen werden: " + ZipFehlerText(zip_get_error(z.get()));
         const int fd = CreateFileAt(at, file, 0666).Release();
         if (fd < 0) {
             const int err = errno;
@@ -297,7 +294,7 @@ std::string ExtractAllAt(const fs::path& archive, int dir, const fs::path& folde
         }
         // zip_fread reports a CRC mismatch at the end of the entry as -1.
         const std::string readErr = zuLang                      ? "Sie ist länger, als das Archiv angibt."
-                                    : writeErr == 0 && got != 0 ? zip_file_strerror(zf)
+                                    : writeErr == 0 && got != 0 ? ZipFehlerText(zip_file_get_error(zf))
                                                                 : std::string();
         zip_fclose(zf);
         // A full disk may show only when the data reaches it.

@@ -4,6 +4,7 @@
 #include "platform/db/Text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -72,9 +73,8 @@ bool CompareNumber(const Value& v, const Decimal& literal, bool currency, int& r
 std::string AsText(const Value& v) {
     if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
     if (auto* d = std::get_if<double>(&v)) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.15g", *d);
-        return buf;
+        char buf[32]; // "." whatever the locale
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, *d, std::chars_format::general, 15).ptr);
     }
     if (auto* t = std::get_if<std::string>(&v)) return *t;
     return {};

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/archive/OfficeEntry.h"
+#include "platform/archive/SystemFehler.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileLock.h"
 #include "platform/db/QueryDef.h"
@@ -150,8 +151,8 @@ std::unique_ptr<Database> Database::Create(const fs::path& file, std::string* er
         else if (errno == EEXIST)
             SetError(error, "Die Datei " + Quoted(file) + " existiert bereits.");
         else
-            SetError(error,
-                     "Die Datei " + Quoted(file) + " kann nicht angelegt werden: " + std::strerror(errno));
+            SetError(error, "Die Datei " + Quoted(file) +
+                                " kann nicht angelegt werden: " + archive::SystemFehlerText(errno));
         return nullptr;
     }
     ::close(f);

@@ -1,5 +1,7 @@
 #include "platform/db/FileLock.h"
 
+#include "platform/archive/SystemFehler.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,7 +20,7 @@ LockResult LockFile(const fs::path& file, bool exclusive, int* fd, std::string* 
     // A link planted in place of the lock file would have us create or lock a file elsewhere.
     int f = ::open(LockPath(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (f < 0) {
-        if (why) *why = std::strerror(errno);
+        if (why) *why = archive::SystemFehlerText(errno);
         return LockResult::Failed;
     }
     struct flock fl {};
@@ -30,7 +32,7 @@ LockResult LockFile(const fs::path& file, bool exclusive, int* fd, std::string* 
         int err = errno;
         ::close(f);
         if (err == EAGAIN || err == EACCES) return LockResult::Held;
-        if (why) *why = std::strerror(err);
+        if (why) *why = archive::SystemFehlerText(err);
         return LockResult::Failed;
     }
     *fd = f;

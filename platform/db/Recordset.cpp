@@ -82,10 +82,10 @@ bool RowPerBaseRow(std::string_view sql) {
     return true;
 }
 
+// As "%.15g" in the C locale: the decimal point is "." on every computer, as GetDouble reads it.
 std::string FormatDouble(double d) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", d);
-    return buf;
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15).ptr);
 }
 
 bool IsRowidName(std::string_view s) {

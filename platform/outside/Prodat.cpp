@@ -1,6 +1,7 @@
 #include "platform/outside/Prodat.h"
 
 #include "platform/archive/OfficeEntry.h"
+#include "platform/archive/SystemFehler.h"
 #include "platform/db/FileLock.h"
 #include "platform/forms/Eingabemeldungen.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +41,7 @@ QByteArray LeseSatz(const QString& pfad, bool* offen) {
 }
 
 QString SysFehler(const QString& was, const QString& pfad, int err) {
-    return was.arg(pfad) + QString::fromLocal8Bit(std::strerror(err));
+    return was.arg(pfad) + QString::fromStdString(archive::SystemFehlerText(err));
 }
 
 // The whole file as it is now; empty when it does not exist. Never read through a link.
@@ -109,6 +111,19 @@ bool Ersetze(const QByteArray& ziel, const QByteArray& inhalt, const struct stat
     if (err) {
         ::unlink(neu.constData());
         return scheitert(err);
+    }
+    // The rename is on the disk only once the folder is: a save that says done must survive a crash.
+    const std::string ordner = std::filesystem::path(ziel.toStdString()).parent_path().string();
+    const int d = ::open(ordner.empty() ? "." : ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return true; // a folder that cannot be opened cannot be synced either; the file is written
+    err = ProdatOrdnerSync ? ProdatOrdnerSync(d) : (::fsync(d) == 0 ? 0 : errno);
+    ::close(d);
+    if (err && err != EINVAL) {
+        if (fehler)
+            *fehler = SysFehler(QStringLiteral("Die Projektdaten %1 wurden nicht sicher auf den Datenträger "
+                                               "geschrieben: "),
+                                name, err);
+        return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,5 +43,9 @@ bool SchreibeProdat(const QString& pfad, const QString& beschreibung, QString* f
 // the reason. What follows the first record stays as it was.
 bool SchreibeProdatFelder(const QString& pfad, const std::vector<std::pair<int, QString>>& felder,
                           QString* fehler = nullptr);
+
+// Test seam: syncs the project folder (its descriptor) once the new file has taken Prodat's name; returns 0
+// or an error number. Unset, the folder is synced with fsync.
+inline std::function<int(int ordner)> ProdatOrdnerSync;
 
 } // namespace velu::outside

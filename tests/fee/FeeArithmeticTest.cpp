@@ -3,6 +3,8 @@
 #include "fee/PhaseRanges.h"
 #include "FeeTestSupport.h"
 
+#include "Gebietsschema.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,6 +140,22 @@ TEST(FeeArithmetic, ZoneAndRateChecks) {
     EXPECT_FALSE(LeadingNumber("abc"));
     EXPECT_FALSE(LeadingNumber(""));
     EXPECT_EQ(*LeadingNumber("40000"), 40000.0);
+}
+
+// A zone typed as "4.6" is the same zone on every computer of the office, whatever its locale.
+TEST(FeeArithmetic, TypedZoneReadsAlikeInEveryLocale) {
+    for (const char* name : {"C", "de_DE.UTF-8", "en_US.UTF-8"}) {
+        if (Gebietsschema::Fehlt(name)) continue;
+        Gebietsschema g(name);
+        ASSERT_TRUE(g.Ok()) << name;
+        for (const auto& [text, zone] :
+             {std::pair{"4.6", 5.0}, {"3.5", 4.0}, {"2.5", 2.0}, {"+3.4 x", 3.0}}) {
+            const auto n = LeadingNumber(text);
+            ASSERT_TRUE(n) << name << " " << text;
+            EXPECT_EQ(std::nearbyint(*n), zone) << name << " " << text;
+        }
+        EXPECT_EQ(*LeadingNumber("-0.5"), -0.5) << name;
+    }
 }
 
 TEST(PhaseRanges, SectionsAndRanges) {

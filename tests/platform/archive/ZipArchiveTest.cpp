@@ -157,7 +157,7 @@ TEST(ZipArchive, FailedWriteIsReportedWithFileAndCause) {
         {ENOSPC, 100000, "Auf dem Datenträger ist kein Platz mehr frei."},
         {EDQUOT, 5, "Auf dem Datenträger ist kein Platz mehr frei."},
         {EFBIG, 5, "Die Datei ist für den Datenträger zu groß."},
-        {EIO, 5, std::strerror(EIO)},
+        {EIO, 5, "Ein-/Ausgabefehler des Datenträgers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

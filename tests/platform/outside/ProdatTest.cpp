@@ -1,6 +1,7 @@
 // The project data file: field offsets, short and long files, NUL bytes, Windows-1252 both ways; writes that
 // refuse a planted link and that keep the saves of two processes at once.
 #include "platform/outside/Prodat.h"
+#include "Gebietsschema.h"
 #include "TestDir.h"
 #include "platform/outside/Adressbuch.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +178,71 @@ TEST(ProdatTest, AWriteKeepsModeAndLeavesNoTemporaryFile) {
         namen.push_back(e.path().filename().string());
     std::sort(namen.begin(), namen.end());
     EXPECT_EQ(namen, (std::vector<std::string>{"Prodat", "Prodat.lck"}));
+}
+
+// A save that says done has its rename on the disk: the folder is synced after the new file took Prodat's
+// name, and a folder the disk cannot sync makes the save fail aloud.
+TEST(ProdatTest, ASaveSyncsItsFolderAfterTheRename) {
+    TestDir dir;
+    const QString pfad = QString::fromStdString((dir / "Prodat").string());
+    ASSERT_TRUE(SchreibeProdat(pfad, "Schule"));
+    struct Ende {
+        ~Ende() { ProdatOrdnerSync = nullptr; }
+    } ende;
+    struct stat ordner {};
+    ASSERT_EQ(::stat(dir.Path().c_str(), &ordner), 0);
+    int syncs = 0;
+    for (const int fehler : {0, EIO}) {
+        ProdatOrdnerSync = [&](int fd) {
+            struct stat st {};
+            EXPECT_EQ(::fstat(fd, &st), 0);
+            EXPECT_EQ(st.st_ino, ordner.st_ino) << "the project folder is synced";
+            EXPECT_EQ(LeseProdatFeld(pfad, 4), "Bauherr") << "after the rename";
+            ++syncs;
+            return fehler;
+        };
+        QString meldung;
+        EXPECT_EQ(SchreibeProdatFelder(pfad, {{4, "Bauherr"}}, &meldung), fehler == 0);
+        EXPECT_EQ(meldung, fehler == 0 ? QString()
+                                       : "Die Projektdaten " + pfad +
+                                             " wurden nicht sicher auf den Datenträger geschrieben: "
+                                             "Ein-/Ausgabefehler des Datenträgers");
+    }
+    EXPECT_EQ(syncs, 2);
+}
+
+// On a read-only office the refusal is German also in a session under LANG=C or en_US.UTF-8. As root the
+// folder is a read-only mount; otherwise one without write permission.
+TEST(ProdatTest, ARefusedSaveIsGermanWhateverTheLocale) {
+    TestDir dir;
+    const fs::path ordner = dir / "buero";
+    fs::create_directories(ordner);
+    const QString pfad = QString::fromStdString((ordner / "Prodat").string());
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::mount("tmpfs", ordner.c_str(), "tmpfs", 0, "size=1m"), 0);
+    }
+    ASSERT_TRUE(SchreibeProdat(pfad, "Schule"));
+    if (root) {
+        ASSERT_EQ(::mount(nullptr, ordner.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    } else {
+        fs::permissions(ordner, fs::perms(0555));
+    }
+    struct Ende {
+        fs::path p;
+        bool root;
+        ~Ende() { root ? (void)::umount2(p.c_str(), MNT_DETACH) : fs::permissions(p, fs::perms(0755)); }
+    } ende{ordner, root};
+    const QString grund = root ? "Das Dateisystem ist schreibgeschützt" : "Keine Berechtigung";
+    for (const char* name : {"C", "en_US.UTF-8"}) {
+        if (Gebietsschema::Fehlt(name)) continue;
+        Gebietsschema g(name);
+        ASSERT_TRUE(g.Ok()) << name;
+        QString fehler;
+        EXPECT_FALSE(SchreibeProdatFelder(pfad, {{4, "Bauherr"}}, &fehler));
+        EXPECT_EQ(fehler, "Die Sperrdatei zu " + pfad + " kann nicht angelegt werden: " + grund) << name;
+    }
+    EXPECT_EQ(LeseProdatFeld(pfad, 0), "Schule");
 }
 
 // Two clerks save different fields of one project at the same moment, each many times; every process checks
