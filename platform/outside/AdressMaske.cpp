@@ -228,6 +228,7 @@ void AdressMaske::Uebernehmen() {
         if (Teil(m, i)->trimmed() == Teil(aktuell_, i)->trimmed())
             felder_[size_t(i)].second->setText(*Teil(*jetzt, i));
     aktuell_ = *jetzt;
+    Suchen();
 }
 
 void AdressMaske::Loeschen() {
