@@ -105,6 +105,7 @@ Zugangsrechte::Zugangsrechte(db::Database& stammDB, const QString& aktBenutzer, 
     mitPasswortschutz_ = new QCheckBox("mit Passwortschutz", seite1);
     mitPasswortschutz_->setObjectName("Check2");
     mitPasswortschutz_->setChecked(mp == -1);
+    mitPasswortGeladen_ = mp == -1;
     mitPasswortschutz_->setVisible(IstSupervisor(aktBenutzer_));
     l1->addWidget(mitPasswortschutz_);
     l1->addStretch();
@@ -313,7 +314,7 @@ void Zugangsrechte::PasswortSpeichern(bool fragen, bool& abbruch) {
     abbruch = false;
     if (!passwortGeaendert_) return;
     QString neu = passwort_[0]->text();
-    if (!mitPasswortschutz_->isChecked()) {
+    if (!MitPasswortschutz()) {
         if (!neu.isEmpty()) {
             // A typed password is not turned into "none" behind the user's back.
             forms::MsgBox(this,
@@ -344,8 +345,17 @@ void Zugangsrechte::PasswortSpeichern(bool fragen, bool& abbruch) {
     PasswortFelderLeeren();
 }
 
+bool Zugangsrechte::MitPasswortschutz() const {
+    // The switch as this user sees it: others see it hidden, maybe from before SUPERVISOR changed it.
+    return IstSupervisor(aktBenutzer_) ? mitPasswortschutz_->isChecked() : IsMitPasswort(stammDB_) == -1;
+}
+
 void Zugangsrechte::MitPasswortSpeichern() {
-    SetMitPasswort(stammDB_, mitPasswortschutz_->isChecked());
+    // Only SUPERVISOR sees the switch; it is written when he has changed it.
+    const bool an = mitPasswortschutz_->isChecked();
+    if (!IstSupervisor(aktBenutzer_) || an == mitPasswortGeladen_) return;
+    SetMitPasswort(stammDB_, an);
+    mitPasswortGeladen_ = an;
 }
 
 void Zugangsrechte::ToolClick(const QString& key) {

@@ -64,6 +64,7 @@ private:
     void CheckPasswortEingabe(bool& ok);
     void PasswortSpeichern(bool fragen, bool& abbruch);
     void MitPasswortSpeichern();
+    bool MitPasswortschutz() const;
     void ZeileAktuell(int row);
     void TabGewechselt();
     void PasswortFelderLeeren();
@@ -86,6 +87,7 @@ private:
     bool passwortGeaendert_ = false;
     bool rechteGeaendert_ = false;
     bool zeileGeaendert_ = false;
+    bool mitPasswortGeladen_ = false; // the password switch as the dialog showed it first or last wrote it
 };
 
 } // namespace velu

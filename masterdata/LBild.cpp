@@ -246,6 +246,7 @@ void LBild::LoadInEdit(const QString& nummer) {
     akt_ = d ? n : 0;
     bar_->SetEnabled("Band1", "DEL", d && !d->builtIn);
     Zeigen(d ? &*d : nullptr);
+    geladen_ = d ? *d : ProfilDaten{};
     Haken(true);
     geaendert_ = 0; // filling the controls has set it
 }
@@ -277,8 +278,19 @@ bool LBild::SaveStuff() {
         phase_[1][0]->selectAll();
         return false;
     }
-    if (const Meldung m = store_.Speichern(akt_, Daten())) {
-        forms::MsgCritical(this, Q(*m));
+    const ProfilDaten eingabe = Daten();
+    const Meldung m = store_.Speichern(akt_, eingabe, &geladen_);
+    if (m) forms::MsgCritical(this, Q(*m));
+    // The fields show the profile as stored now, with this clerk's unsaved input where he made some.
+    if (const auto jetzt = store_.Laden(akt_); jetzt && (!m || *jetzt != geladen_)) {
+        Haken(false);
+        const ProfilDaten d = m ? ProfilStore::Zusammen(eingabe, geladen_, *jetzt) : *jetzt;
+        Zeigen(&d);
+        Haken(true);
+        geladen_ = *jetzt;
+    }
+    if (m) {
+        Markieren();
         return false;
     }
     KnotenText(*tree_, akt_, text4_[1]->text());

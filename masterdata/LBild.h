@@ -81,6 +81,7 @@ private:
     db::Database& stamm_;
     db::Value alt_; // the regulation value: empty at load, then -1 or 0
     int64_t akt_ = 0;
+    ProfilDaten geladen_; // the profile shown as loaded or last saved
     int64_t tafelNr_ = 0;
     int64_t punkteNr_ = 0;
     int geaendert_ = 0;

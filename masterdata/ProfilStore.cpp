@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 
@@ -16,6 +17,10 @@
 namespace velu::masterdata {
 
 const char* const ProfilStore::MeldungNummerisch = "Die Eingabe muss nummerisch sein";
+const char* const ProfilStore::InzwischenGeaendert =
+    "Das Leistungsbild wurde inzwischen von einem anderen Benutzer geändert und gespeichert (%1). Ihre "
+    "Änderungen wurden nicht gespeichert. Die Felder zeigen weiter Ihre Eingaben und die übrigen Änderungen "
+    "des anderen Benutzers; speichern Sie erneut, um Ihre Eingaben an seiner Stelle zu übernehmen.";
 
 namespace {
 
@@ -32,7 +37,125 @@ std::string Trim(const std::string& s) {
     return QString::fromStdString(s).trimmed().toStdString();
 }
 
+// The parts of a profile a clerk changes, each compared and written as a whole: paragraph, name, fee table,
+// points catalogue, the phase names, the percentages together (they add up to 100 % only together), the
+// phase groups, the unit and the three switches.
+enum Teil {
+    Parag,
+    Bez,
+    Tafel,
+    Punkte,
+    Leistung,
+    Prozente = Leistung + 9,
+    Gruppe,
+    Einheit = Gruppe + 9,
+    Check
+};
+constexpr int TeilAnzahl = Check + 3;
+
+std::string TeilName(int t) {
+    static const char* const namen[] = {"Paragraph", "Leistungsbildbezeichnung", "HOAI - Tafel",
+                                        "Punktekatalog"};
+    if (t < Leistung) return namen[t];
+    if (t < Prozente) return "Leistung LP " + std::to_string(t - Leistung + 1);
+    if (t == Prozente) return "Bewertungen";
+    if (t < Einheit) return "Gruppe LP " + std::to_string(t - Gruppe + 1);
+    if (t == Einheit) return "Einheit";
+    static const char* const checks[] = {"mit Integrationsplanung", "mit Kontenplan", "mit Anlagegruppen"};
+    return checks[t - Check];
+}
+
+// Copies part t of von into nach.
+void KopiereTeil(ProfilDaten& nach, const ProfilDaten& von, int t) {
+    switch (t) {
+    case Parag:
+        nach.parag = von.parag;
+        return;
+    case Bez:
+        nach.bez = von.bez;
+        return;
+    case Tafel:
+        nach.hoaiTafel = von.hoaiTafel;
+        nach.hoaiTafelBez = von.hoaiTafelBez;
+        nach.tafelNr = von.tafelNr;
+        return;
+    case Punkte:
+        nach.punktekat = von.punktekat;
+        nach.punkteNr = von.punkteNr;
+        return;
+    case Prozente:
+        nach.proz = von.proz;
+        return;
+    case Einheit:
+        nach.einheit = von.einheit;
+        return;
+    default:
+        if (t < Prozente)
+            nach.leistung[size_t(t - Leistung)] = von.leistung[size_t(t - Leistung)];
+        else if (t < Einheit)
+            nach.gruppe[size_t(t - Gruppe)] = von.gruppe[size_t(t - Gruppe)];
+        else
+            nach.check[size_t(t - Check)] = von.check[size_t(t - Check)];
+    }
+}
+
+bool GleicherTeil(const ProfilDaten& a, const ProfilDaten& b, int t) {
+    ProfilDaten x = a;
+    KopiereTeil(x, b, t);
+    return x == a;
+}
+
+// The columns and values that write part t of d; its texts and numbers were checked before.
+void Spalten(const ProfilDaten& d, int t, std::string& sql, db::Params& p) {
+    auto setze = [&](const std::string& spalte, db::Value v) {
+        sql += (sql.empty() ? "" : ", ") + spalte + " = ?";
+        p.Add(std::move(v));
+    };
+    switch (t) {
+    case Parag:
+        setze("Parag", ErsteZeichen(d.parag, ParagLaenge));
+        return;
+    case Bez:
+        setze("ParagBezeichnung", ErsteZeichen(d.bez, TextLaenge));
+        return;
+    case Tafel:
+        setze("HoaiTafel", ErsteZeichen(d.hoaiTafel, TafelKurzLaenge));
+        setze("HoaiTafelBez", ErsteZeichen(d.hoaiTafelBez, TextLaenge));
+        setze("HoaiTafelZuordnung", d.tafelNr);
+        return;
+    case Punkte:
+        setze("PunktekatName", ErsteZeichen(d.punktekat, TextLaenge));
+        setze("Punktekatzuordnung", d.punkteNr);
+        return;
+    case Prozente:
+        for (int i = 1; i <= 9; ++i)
+            setze(Slot("proz", i), *ProfilStore::ProzentWert(d.proz[size_t(i - 1)]));
+        return;
+    case Einheit:
+        if (d.einheit) setze("Einheit", int64_t{*d.einheit});
+        return;
+    default:
+        if (t < Prozente)
+            setze(Slot("LiTX", t - Leistung + 1), ErsteZeichen(d.leistung[size_t(t - Leistung)], TextLaenge));
+        else if (t < Einheit)
+            setze(Slot("KoZU", t - Gruppe + 1), *ProfilStore::GruppeWert(d.gruppe[size_t(t - Gruppe)]));
+        else
+            setze(std::string(t == Check       ? "Integrationspl"
+                              : t == Check + 1 ? "Kontenplan"
+                                               : "Anlagegruppen"),
+                  int64_t{d.check[size_t(t - Check)]});
+    }
+}
+
 } // namespace
+
+ProfilDaten ProfilStore::Zusammen(const ProfilDaten& eingabe, const ProfilDaten& geladen,
+                                  const ProfilDaten& jetzt) {
+    ProfilDaten d = jetzt;
+    for (int t = 0; t < TeilAnzahl; ++t)
+        if (!GleicherTeil(eingabe, geladen, t)) KopiereTeil(d, eingabe, t);
+    return d;
+}
 
 std::string ProfilStore::MenueCaption(const std::string& kurz, const std::string& bez) {
     return "§ " + ErsteZeichen(kurz + "   ", 3) + "  " + bez;
@@ -131,41 +254,33 @@ Meldung ProfilStore::SummenMeldung(int64_t lfnr, const ProfilDaten& d) {
            " %. Ein Leistungsbild kann nur mit zusammen 100 % gespeichert werden.";
 }
 
-Meldung ProfilStore::Speichern(int64_t lfnr, const ProfilDaten& d) {
-    std::string sql = "UPDATE Leistungsbilder SET Parag = ?, ParagBezeichnung = ?, HoaiTafel = ?, "
-                      "HoaiTafelBez = ?, PunktekatName = ?, HoaiTafelZuordnung = ?, Punktekatzuordnung = ?, "
-                      "Integrationspl = ?, Kontenplan = ?, Anlagegruppen = ?";
-    db::Params p;
-    p.Add(ErsteZeichen(d.parag, ParagLaenge))
-        .Add(ErsteZeichen(d.bez, TextLaenge))
-        .Add(ErsteZeichen(d.hoaiTafel, TafelKurzLaenge))
-        .Add(ErsteZeichen(d.hoaiTafelBez, TextLaenge))
-        .Add(ErsteZeichen(d.punktekat, TextLaenge))
-        .Add(d.tafelNr)
-        .Add(d.punkteNr)
-        .Add(int64_t{d.check[0]})
-        .Add(int64_t{d.check[1]})
-        .Add(int64_t{d.check[2]});
-    for (int i = 1; i <= 9; ++i) {
-        const auto proz = ProzentWert(d.proz[size_t(i - 1)]);
-        const auto gruppe = GruppeWert(d.gruppe[size_t(i - 1)]);
-        if (!proz || !gruppe) return std::string(MeldungNummerisch);
-        sql += ", " + Slot("LiTX", i) + " = ?, " + Slot("proz", i) + " = ?, " + Slot("KoZU", i) + " = ?";
-        p.Add(ErsteZeichen(d.leistung[size_t(i - 1)], TextLaenge)).Add(*proz).Add(*gruppe);
-    }
+Meldung ProfilStore::Speichern(int64_t lfnr, const ProfilDaten& d, const ProfilDaten* geladen) {
+    for (int i = 0; i < 9; ++i)
+        if (!ProzentWert(d.proz[size_t(i)]) || !GruppeWert(d.gruppe[size_t(i)]))
+            return std::string(MeldungNummerisch);
     if (Meldung m = SummenMeldung(lfnr, d)) return m;
-    if (d.einheit) {
-        sql += ", Einheit = ?";
-        p.Add(int64_t{*d.einheit});
-    }
-    sql += " WHERE LfNr = ?";
-    p.Add(lfnr);
     try {
-        db_.Execute(sql, p);
+        db::Transaction tx(db_);
+        const auto jetzt = Laden(lfnr);
+        if (!jetzt) return std::string("Das Leistungsbild ist nicht mehr vorhanden.");
+        std::string sql;
+        db::Params p;
+        QStringList beide;
+        for (int t = 0; t < TeilAnzahl; ++t) {
+            if (geladen) {
+                if (GleicherTeil(d, *geladen, t)) continue;
+                if (!GleicherTeil(*jetzt, *geladen, t) && !GleicherTeil(*jetzt, d, t))
+                    beide << QString::fromStdString(TeilName(t));
+            }
+            Spalten(d, t, sql, p);
+        }
+        if (!beide.isEmpty())
+            return QString::fromUtf8(InzwischenGeaendert).arg(beide.join(", ")).toStdString();
+        if (!sql.empty()) db_.Execute("UPDATE Leistungsbilder SET " + sql + " WHERE LfNr = ?", p.Add(lfnr));
+        tx.Commit();
     } catch (const db::DbError& e) {
         return std::string("Das Leistungsbild konnte nicht gespeichert werden.\n") + e.what();
     }
-    if (db_.RecordsAffected() == 0) return std::string("Das Leistungsbild ist nicht mehr vorhanden.");
     return std::nullopt;
 }
 

@@ -31,6 +31,8 @@ struct ProfilDaten {
     std::optional<int> einheit;
     std::array<int, 3> check{}; // Integrationspl, Kontenplan, Anlagegruppen (0/1)
     bool builtIn = false;       // STDLeistungbild, read only
+
+    bool operator==(const ProfilDaten&) const = default;
 };
 
 class ProfilStore {
@@ -47,8 +49,14 @@ public:
     std::vector<Eintrag> Profile(const db::Value& alt);
     std::optional<ProfilDaten> Laden(int64_t lfnr);
     // Writes the profile of that number; a percentage or group that is no number refuses the whole write
-    // with "Die Eingabe muss nummerisch sein", shares that do not add up to 100 % with SummenMeldung.
-    Meldung Speichern(int64_t lfnr, const ProfilDaten& d);
+    // with "Die Eingabe muss nummerisch sein", shares that do not add up to 100 % with SummenMeldung. Given
+    // the profile as the clerk loaded it, only the parts he changed since are written (a phase's name, its
+    // group, the percentages together, the fee table, ...); a part another clerk has changed meanwhile to
+    // something else refuses the write with InzwischenGeaendert naming it.
+    Meldung Speichern(int64_t lfnr, const ProfilDaten& d, const ProfilDaten* geladen = nullptr);
+    // The clerk's input where it differs from what he loaded, else the profile as stored now.
+    static ProfilDaten Zusammen(const ProfilDaten& eingabe, const ProfilDaten& geladen,
+                                const ProfilDaten& jetzt);
     // Every calculation bills the profile's shares of the full fee, so phases 1 to 9 as typed and the stored
     // phase 10 must add up to exactly 100 %: otherwise the message naming their sum. Nothing for a text that
     // is no number (Speichern refuses that first).
@@ -73,6 +81,7 @@ public:
     static std::string GruppeText(const db::Value& v);
 
     static const char* const MeldungNummerisch;
+    static const char* const InzwischenGeaendert; // %1: the parts both clerks changed
 
 private:
     db::Database& db_;

@@ -208,14 +208,27 @@ void AdressMaske::Neu() {
 bool AdressMaske::Speichern() {
     Adresse a = AusMaske();
     QString fehler;
-    if (!buch_.Speichern(a, &fehler)) {
+    if (!buch_.Speichern(a, &fehler, &aktuell_)) {
         MsgBox(this, fehler, MsgButtons::OK, MsgIcon::Exclamation);
+        Uebernehmen();
         Feld("Name")->setFocus();
         return false;
     }
     InMaske(a);
     Suchen();
     return true;
+}
+
+void AdressMaske::Uebernehmen() {
+    if (aktuell_.nr == 0) return;
+    auto jetzt = buch_.Lese(aktuell_.nr);
+    if (!jetzt) return;
+    Adresse m = AusMaske();
+    for (int i = 0; i < int(felder_.size()); ++i)
+        if (Teil(m, i)->trimmed() == Teil(aktuell_, i)->trimmed())
+            felder_[size_t(i)].second->setText(*Teil(*jetzt, i));
+    aktuell_ = *jetzt;
+    Suchen();
 }
 
 void AdressMaske::Loeschen() {

@@ -47,6 +47,9 @@ private:
     Adresse AusMaske() const;
     void InMaske(const Adresse& a);
     bool Geaendert() const;
+    // After a refused save: fields the clerk has not changed show the address as stored now, which becomes
+    // what the next save compares with, so that saving again writes his edits.
+    void Uebernehmen();
     // Saves, discards or cancels unsaved changes; false on cancel.
     bool AenderungenKlaeren();
     void ZeigeBauherr();

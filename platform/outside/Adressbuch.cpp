@@ -14,6 +14,8 @@ namespace velu::outside {
 namespace {
 
 const char* const Spalten[] = {"Name", "Zusatz", "Strasse", "PLZ", "Ort", "Telefon", "EMail"};
+// As the mask labels them.
+const char* const FeldNamen[] = {"Name", "Zusatz", "Straße", "PLZ", "Ort", "Telefon", "E-Mail"};
 
 QString* Feld(Adresse& a, int i) {
     QString* f[] = {&a.name, &a.zusatz, &a.strasse, &a.plz, &a.ort, &a.telefon, &a.email};
@@ -83,7 +85,7 @@ std::optional<Adresse> Adressbuch::Lese(int64_t nr) {
     return AusZeile(rs);
 }
 
-bool Adressbuch::Speichern(Adresse& a, QString* fehler) {
+bool Adressbuch::Speichern(Adresse& a, QString* fehler, const Adresse* geladen) {
     Adresse sauber = a;
     for (int i = 0; i < 7; ++i)
         *Feld(sauber, i) = Feld(sauber, i)->trimmed();
@@ -91,30 +93,51 @@ bool Adressbuch::Speichern(Adresse& a, QString* fehler) {
         if (fehler) *fehler = AdresseOhneName;
         return false;
     }
-    db::Params p;
-    for (int i = 0; i < 7; ++i)
-        p.Set(Spalten[i], Feld(sauber, i)->toStdString());
+    auto melde = [&](const QString& text) {
+        if (fehler) *fehler = text;
+        return false;
+    };
     try {
+        db::Transaction tx(*db_);
         if (sauber.nr == 0) {
+            db::Params p;
+            for (int i = 0; i < 7; ++i)
+                p.Set(Spalten[i], Feld(sauber, i)->toStdString());
             db_->Execute("INSERT INTO Adressen (Name, Zusatz, Strasse, PLZ, Ort, Telefon, EMail) "
                          "VALUES (:Name, :Zusatz, :Strasse, :PLZ, :Ort, :Telefon, :EMail)",
                          p);
             sauber.nr = db_->LastInsertId();
         } else {
-            db_->Execute("UPDATE Adressen SET Name = :Name, Zusatz = :Zusatz, Strasse = :Strasse, PLZ = :PLZ, "
-                         "Ort = :Ort, Telefon = :Telefon, EMail = :EMail WHERE AdrNr = :nr",
-                         p.Set("nr", sauber.nr));
-            if (db_->RecordsAffected() != 1) {
-                if (fehler) *fehler = QStringLiteral("Die Adresse ist nicht mehr vorhanden.");
-                return false;
+            std::optional<Adresse> jetzt = Lese(sauber.nr);
+            if (!jetzt) return melde(AdresseNichtVorhanden);
+            Adresse vorher = geladen ? *geladen : Adresse{};
+            QStringList beide, spalten;
+            db::Params p;
+            for (int i = 0; i < 7; ++i) {
+                const QString& neu = *Feld(sauber, i);
+                if (geladen) {
+                    const QString alt = Feld(vorher, i)->trimmed();
+                    if (neu == alt) continue;
+                    const QString dort = Feld(*jetzt, i)->trimmed();
+                    if (dort != alt && dort != neu) beide << QString::fromUtf8(FeldNamen[i]);
+                }
+                spalten << QStringLiteral("%1 = :%1").arg(Spalten[i]);
+                p.Set(Spalten[i], neu.toStdString());
             }
+            if (!beide.isEmpty()) return melde(AdresseInzwischenGeaendert.arg(beide.join(", ")));
+            if (!spalten.isEmpty())
+                db_->Execute(
+                    ("UPDATE Adressen SET " + spalten.join(", ") + " WHERE AdrNr = :nr").toStdString(),
+                    p.Set("nr", sauber.nr));
         }
+        std::optional<Adresse> gespeichert = Lese(sauber.nr);
+        if (!gespeichert) return melde(AdresseNichtVorhanden);
+        tx.Commit();
+        a = *gespeichert;
     } catch (const db::DbError& e) {
-        if (fehler)
-            *fehler = QStringLiteral("Die Adresse konnte nicht gespeichert werden:\n") + QString::fromUtf8(e.what());
-        return false;
+        return melde(QStringLiteral("Die Adresse konnte nicht gespeichert werden:\n") +
+                     QString::fromUtf8(e.what()));
     }
-    a = sauber;
     return true;
 }
 

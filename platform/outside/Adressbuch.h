@@ -35,8 +35,11 @@ public:
     std::vector<Adresse> Suche(const QString& text);
     std::optional<Adresse> Lese(int64_t nr);
     // Inserts (nr 0, which then receives the new key) or updates the address. False with a German reason when
-    // the name is empty or the write fails; nothing is changed then.
-    bool Speichern(Adresse& a, QString* fehler = nullptr);
+    // the name is empty or the write fails; nothing is changed then. Given the address as the clerk loaded
+    // it, an update writes only the fields he changed since; a field another clerk has changed meanwhile to
+    // something else refuses the write with AdresseInzwischenGeaendert naming it. On success a is the address
+    // as stored now, with other clerks' fields.
+    bool Speichern(Adresse& a, QString* fehler = nullptr, const Adresse* geladen = nullptr);
     bool Loeschen(int64_t nr, QString* fehler = nullptr);
 
     db::Database& Datenbank() { return *db_; }
@@ -53,5 +56,10 @@ std::array<QString, 3> BauherrZeilen(const Adresse& a);
 bool SchreibeBauherr(const QString& prodatPfad, const Adresse& a, QString* fehler = nullptr);
 
 inline const QString AdresseOhneName = QStringLiteral("Bitte geben Sie einen Namen ein.");
+inline const QString AdresseNichtVorhanden = QStringLiteral("Die Adresse ist nicht mehr vorhanden.");
+inline const QString AdresseInzwischenGeaendert = QStringLiteral(
+    "Die Adresse wurde inzwischen von einem anderen Benutzer geändert und gespeichert (%1). Ihre Änderungen "
+    "wurden nicht gespeichert. Die Maske zeigt weiter Ihre Eingaben und die übrigen Änderungen des anderen "
+    "Benutzers; speichern Sie erneut, um Ihre Eingaben an seiner Stelle zu übernehmen.");
 
 } // namespace velu::outside

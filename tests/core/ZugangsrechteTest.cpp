@@ -339,6 +339,30 @@ TEST_F(ZugangsrechteTest, SupervisorSwitchesPasswordsOnAndOff) {
     EXPECT_EQ(IsMitPasswort(t.DB()), 0);
 }
 
+// Dialogs open since before SUPERVISOR switched protection on: a clerk's (the switch hidden) and another
+// SUPERVISOR's (the switch untouched) leave it on, by OK or the close box; the clerk's new password is
+// stored.
+TEST_F(ZugangsrechteTest, ADialogOpenSinceBeforeLeavesTheProtectionOn) {
+    t.Benutzer("MEIER", 0, PasswortZumSpeichern("altes"));
+    auto meier = Dialog("MEIER", 0);
+    auto meier2 = Dialog("MEIER", 0);
+    auto alt = Dialog("SUPERVISOR", AlleRechte);
+    auto s = Dialog("SUPERVISOR", AlleRechte);
+    s->findChild<QCheckBox*>("Check2")->click();
+    s->ToolClick("OK");
+    ASSERT_EQ(IsMitPasswort(t.DB()), -1);
+    meier->ToolClick("OK");
+    EXPECT_EQ(IsMitPasswort(t.DB()), -1);
+    alt->ToolClick("OK");
+    EXPECT_EQ(IsMitPasswort(t.DB()), -1);
+    skript.Neu({true});
+    Tippen(*meier2, "neues1", "neues1");
+    meier2->close();
+    EXPECT_EQ(IsMitPasswort(t.DB()), -1);
+    EXPECT_TRUE(skript.meldungen().empty());
+    EXPECT_TRUE(PruefeLogin(t.DB(), true, true, "MEIER", "neues1"));
+}
+
 TEST_F(ZugangsrechteTest, F1OpensItsHelpPage) {
     help::CloseHandbuch();
     auto d = Dialog("SUPERVISOR", AlleRechte);

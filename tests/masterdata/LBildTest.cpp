@@ -283,3 +283,43 @@ TEST_F(LBildTest, SharesThatDoNotAddUpToHundredAreRefusedAndTheStoredProfileStay
     EXPECT_EQ(std::get<int64_t>(Feld("Leistungsbilder", gebaeude, "proz01")), 45000);
     EXPECT_EQ(std::get<int64_t>(Feld("Leistungsbilder", gebaeude, "proz05")), 225000);
 }
+
+// Two clerks, each with his own connection to the master database, edit one profile: B renames phase 1 and
+// saves, then C, whose editor was open since before, renames the profile and saves: both names are stored and
+// C sees B's phase. When both then rename phase 2, C's save is refused aloud, his input stays, and saving
+// again stores it with his group of phase 3.
+TEST_F(LBildTest, TwoClerksSavingOneProfileLoseNoSavedEdit) {
+    auto zweite = db::Database::Open(dir_ / "VELUDAT32.MDB");
+    ASSERT_TRUE(zweite);
+    LBild b(*stamm_), c(*zweite);
+    const int64_t nr = b.AktProfil();
+    ASSERT_EQ(c.AktProfil(), nr);
+    MessageBoxScript boxen({MsgResult::Yes, MsgResult::Yes});
+    Eingabe(b, "XtraText1_0")->setText("Grundlagen B");
+    ASSERT_TRUE(b.SaveStuff());
+    Eingabe(c, "XtraText4_1")->setText("Gebäude C");
+    ASSERT_TRUE(c.SaveStuff());
+    EXPECT_EQ(boxen.Shown().size(), 2u) << "the two questions only";
+    EXPECT_EQ(Text("Leistungsbilder", nr, "LiTX01"), "Grundlagen B");
+    EXPECT_EQ(Text("Leistungsbilder", nr, "ParagBezeichnung"), "Gebäude C");
+    EXPECT_EQ(Eingabe(c, "XtraText1_0")->text(), "Grundlagen B");
+    EXPECT_EQ(c.Geaendert(), 0);
+
+    const db::Value gruppe3 = Feld("Leistungsbilder", nr, "KoZU03");
+    MessageBoxScript zweimal({MsgResult::Yes, MsgResult::Yes, MsgResult::OK, MsgResult::Yes});
+    Eingabe(b, "XtraText1_1")->setText("Vorplanung B");
+    Eingabe(c, "XtraText1_1")->setText("Vorplanung C");
+    Eingabe(c, "XtraText3_2")->setText("7");
+    ASSERT_TRUE(b.SaveStuff());
+    EXPECT_FALSE(c.SaveStuff());
+    EXPECT_EQ(zweimal.Shown()[2].text,
+              QString::fromUtf8(ProfilStore::InzwischenGeaendert).arg("Leistung LP 2"));
+    EXPECT_EQ(Text("Leistungsbilder", nr, "LiTX02"), "Vorplanung B");
+    EXPECT_EQ(Feld("Leistungsbilder", nr, "KoZU03"), gruppe3);
+    EXPECT_EQ(Eingabe(c, "XtraText1_1")->text(), "Vorplanung C");
+    EXPECT_EQ(c.Geaendert(), -1);
+    ASSERT_TRUE(c.SaveStuff());
+    EXPECT_EQ(Text("Leistungsbilder", nr, "LiTX02"), "Vorplanung C");
+    EXPECT_EQ(std::get<int64_t>(Feld("Leistungsbilder", nr, "KoZU03")), 7);
+    EXPECT_EQ(Text("Leistungsbilder", nr, "LiTX01"), "Grundlagen B");
+}

@@ -336,6 +336,49 @@ TEST_F(AdressMaskeFixture, UnsavedChangesAreAskedForBeforeAnotherAddressIsShown)
     }
 }
 
+// Two clerks, each with his own connection to the book, have one address open: B saves a new telephone, then
+// C a new street: both are stored and C's mask shows B's telephone. When both then change the town, C's save
+// is refused aloud naming it, his input stays and saving again stores it. An address deleted meanwhile is
+// refused.
+TEST_F(AdressMaskeFixture, TwoClerksSavingOneAddressLoseNoSavedEdit) {
+    auto zweites = Adressbuch::Oeffnen(Pfad(dir, "ZADRESS32.MDB"));
+    ASSERT_TRUE(zweites);
+    AdressMaske b(*buch, std::nullopt), c(*zweites, std::nullopt);
+    b.Liste()->setCurrentCell(0, 0);
+    c.Liste()->setCurrentCell(0, 0);
+    const int64_t nr = c.Aktuell().nr;
+    MessageBoxScript boxen;
+    b.Feld("Telefon")->setText("0123 4567");
+    ASSERT_TRUE(b.Speichern());
+    c.Feld("Strasse")->setText("Rathausplatz 2");
+    ASSERT_TRUE(c.Speichern());
+    EXPECT_TRUE(boxen.Shown().empty());
+    EXPECT_EQ(buch->Lese(nr)->telefon, "0123 4567");
+    EXPECT_EQ(buch->Lese(nr)->strasse, "Rathausplatz 2");
+    EXPECT_EQ(c.Feld("Telefon")->text(), "0123 4567");
+
+    b.Feld("Ort")->setText("Musterstadt");
+    c.Feld("Ort")->setText("Musterdorf");
+    c.Feld("EMail")->setText("bau@musterhausen.de");
+    ASSERT_TRUE(b.Speichern());
+    EXPECT_FALSE(c.Speichern());
+    EXPECT_EQ(boxen.LastText(), AdresseInzwischenGeaendert.arg("Ort"));
+    EXPECT_EQ(buch->Lese(nr)->ort, "Musterstadt");
+    EXPECT_EQ(buch->Lese(nr)->email, "");
+    EXPECT_EQ(c.Feld("Ort")->text(), "Musterdorf");
+    ASSERT_TRUE(c.Speichern());
+    EXPECT_EQ(buch->Lese(nr)->ort, "Musterdorf");
+    EXPECT_EQ(buch->Lese(nr)->email, "bau@musterhausen.de");
+    EXPECT_EQ(buch->Lese(nr)->telefon, "0123 4567");
+
+    ASSERT_TRUE(buch->Loeschen(nr));
+    c.Feld("PLZ")->setText("12346");
+    EXPECT_FALSE(c.Speichern());
+    EXPECT_EQ(boxen.LastText(), AdresseNichtVorhanden);
+    EXPECT_EQ(c.Feld("PLZ")->text(), "12346");
+    EXPECT_FALSE(buch->Lese(nr));
+}
+
 TEST(AdressProgramm, OpensTheBookWhereTheSettingPointsOnTheCurrentProject) {
     testApp();
     TestDir dir;
