@@ -22,7 +22,8 @@ namespace {
 struct WindowObject : KernelObject {
     WindowObject() : KernelObject(ObjectKind::Window) {}
     std::string className;
-    WNDPROC proc = nullptr;
+    // Subclassing replaces it while other threads send the window messages.
+    std::atomic<WNDPROC> proc{nullptr};
     DWORD style = 0;
     DWORD exStyle = 0;
     HWND parent = 0;
@@ -169,8 +170,8 @@ bool IsWindow(HWND h) {
 
 LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowObject* w = window(h);
-    if (!w || !w->proc) return 0;
-    return w->proc(h, message, wParam, lParam);
+    WNDPROC proc = w ? w->proc.load() : nullptr;
+    return proc ? proc(h, message, wParam, lParam) : 0;
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -208,7 +209,7 @@ LONG_PTR GetWindowLongPtr(HWND h, int index) {
     if (!w) return 0;
     switch (index) {
     case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(w->proc);
+        return reinterpret_cast<LONG_PTR>(w->proc.load());
     case GWL_STYLE:
         return static_cast<LONG_PTR>(w->style);
     case GWLP_USERDATA:

@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wortex {
@@ -552,10 +553,20 @@ LRESULT EditSubclassProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!a) {
         if (s) UnlockLibraryState();
         auto o = orphans().find(w);
-        if (o == orphans().end()) return 0;
-        WNDPROC previous = o->second;
-        if (message == WM_NCDESTROY) orphans().erase(o);
-        return CallWindowProc(previous, w, message, wParam, lParam);
+        if (o != orphans().end()) {
+            WNDPROC previous = o->second;
+            if (message == WM_NCDESTROY) orphans().erase(o);
+            return CallWindowProc(previous, w, message, wParam, lParam);
+        }
+        // Detached by another thread after the message was sent here and before the lock was free: the
+        // message goes on to the procedure the window has now (a key typed meanwhile is not lost).
+        static thread_local HWND forwarding = 0;
+        auto now = reinterpret_cast<WNDPROC>(GetWindowLongPtr(w, GWLP_WNDPROC));
+        if (now == &EditSubclassProc || forwarding == w) return 0;
+        HWND outer = std::exchange(forwarding, w);
+        LRESULT result = CallWindowProc(now, w, message, wParam, lParam);
+        forwarding = outer;
+        return result;
     }
     EnterLibrary();
     // Stays valid (retired at worst) until LeaveLibrary below.

@@ -28,7 +28,8 @@ int exitOnce() {
     if (!s) return 0;
     std::string help(s->helpFile, strnlen(s->helpFile, sizeof s->helpFile));
     HWND api = s->apiWindow;
-    DetachAll(*s);
+    // Another part of the host that called WX_Init keeps its windows: only the last exit detaches them.
+    if (GetProcessDataUseCount(libraryRoot) == 1) DetachAll(*s);
     UnlockLibraryState();
     if (ReleaseProcessData(libraryRoot) == 1) {
         CloseUserFile();

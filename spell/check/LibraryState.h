@@ -45,7 +45,7 @@ void EnterLibrary();
 void LeaveLibrary();
 int LibraryDepth();
 
-// The exit: ends one WX_Init; 0 when there is none left to end.
+// The exit: ends one WX_Init; the last one detaches every window. 0 when there is none left to end.
 win32::LRESULT RequestLibraryExit();
 
 // Shows the exit safety message box.

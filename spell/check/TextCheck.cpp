@@ -842,7 +842,10 @@ LRESULT CheckTextOperation(LibraryState& s, EditAttachment& attachment, WPARAM w
                 ++column;
             if (column >= length) break;
             FoundWord w;
-            if (!FindWordAt(*a, column, line, w, false)) {
+            // Letters too many for a word: the finder goes back to the word before them, which lies behind
+            // the check (a resume behind it would report it again).
+            if (!FindWordAt(*a, column, line, w, false) || w.runEndLine < line ||
+                (w.runEndLine == line && w.runEndColumn <= column)) {
                 while (column < length && isLetterAt(text, column))
                     ++column;
                 continue;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -885,6 +886,57 @@ TEST_F(Check, ResumeGoesOnBehindAWordBeforeAnyPunctuation) {
         EXPECT_EQ(caret(), endOf(text)) << text;
         EXPECT_TRUE(std::adjacent_find(stops.begin(), stops.end(), std::greater_equal<>()) == stops.end())
             << text << ": a place reported twice";
+        DestroyWindow(edit);
+        DestroyWindow(status);
+        edit = status = 0;
+    }
+}
+
+// Lines made of short unknown words and of letters too many for any word (a run of 62 or more, or a token
+// joined by dots or hyphens) after them: every resume goes on behind the word it reported, each short unknown
+// word is reported once, and a bounded number of resumes reach the end.
+TEST_F(Check, ResumeGoesOnBehindAWordThatTooManyLettersFollow) {
+    dictionary({"Das", "Haus", "Garten"});
+    ui.dialogScripts[1101] = [&](DialogModel& d) { asked.push_back(d.text(1114)); };
+    const std::string law = "Rindfleischetikettierungs\xfc"
+                            "berwachungsaufgaben\xfc"
+                            "bertragungsgesetz";
+    auto joined = [](char by) {
+        std::string t = "Ab";
+        while (t.size() < 70)
+            t += std::string(1, by) + "cd";
+        return t;
+    };
+    const std::vector<std::string> pieces = {"Hauss", "Gartn",     "Garten",    law + ".",           law,
+                                             "Haus,", joined('.'), joined('-'), std::string(62, 'e')};
+    std::minstd_rand random(66);
+    for (int round = 0; round < 6; ++round) {
+        std::string text = "Das Hauss " + law + ".";
+        std::vector<std::string> unknown = {"Hauss"};
+        for (int line = 0; line < 5; ++line) {
+            text += "\r\nDas";
+            for (int k = 0; k < 4; ++k) {
+                const std::string& piece = pieces[random() % pieces.size()];
+                text += " " + piece;
+                if (piece == "Hauss" || piece == "Gartn") unknown.push_back(piece);
+            }
+        }
+        window(text, 0);
+        asked.clear();
+        checkAll();
+        std::vector<std::pair<int, int>> stops; // line, column
+        for (int k = 0; k < 40 && caret() != endOf(text); ++k) {
+            stops.emplace_back(caret().second, caret().first);
+            CheckRange r{edit, 0, 0, 0, 0};
+            EXPECT_EQ(send(WX_MSG_CHECK_TEXT, 0, &r), 1);
+        }
+        EXPECT_EQ(caret(), endOf(text)) << text;
+        EXPECT_TRUE(std::adjacent_find(stops.begin(), stops.end(), std::greater_equal<>()) == stops.end())
+            << text << ": a place reported twice";
+        std::vector<std::string> shortOnes;
+        std::copy_if(asked.begin(), asked.end(), std::back_inserter(shortOnes),
+                     [](const std::string& w) { return w.size() < 10; });
+        EXPECT_EQ(shortOnes, unknown) << text;
         DestroyWindow(edit);
         DestroyWindow(status);
         edit = status = 0;

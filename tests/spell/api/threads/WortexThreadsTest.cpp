@@ -1,7 +1,9 @@
-// A host of the library built with AddressSanitizer: threads that send requests at once, and an adapter
-// that closes its window while the library calls it. A use of freed memory or a damaged heap ends the run.
+// A host of the library built with a sanitizer: threads that send requests at once, an adapter that closes
+// its window while the library calls it, and parts of a host that end while the others go on. A use of freed
+// memory, a damaged heap or a data race ends the run.
 #include "Wortex32.h"
 #include "platform/win32/UiServices.h"
+#include "platform/win32/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
 }
+#endif
 
 namespace {
 
@@ -257,6 +261,88 @@ TEST_F(Library, AnAdapterThatClosesItsWindowEndsTheOperationWithNothingUsedAfter
     // The library goes on serving.
     char word[128] = "Rechnung";
     EXPECT_NE(send(WX_MSG_FIND_WORD, 0, word), 0);
+}
+
+// What a part of a host sees of its window: a sentence typed key by key and the word marked meanwhile,
+// immediate checking, a check from the start and the word at the caret where it stopped.
+std::string typedRound(WX_HWND api, WX_HWND edit) {
+    std::string out;
+    auto ask = [&](uint32_t message, uintptr_t wParam, const void* lParam) {
+        return WX_SendMessage(api, message, wParam, reinterpret_cast<intptr_t>(lParam));
+    };
+    WX_SetWindowText(edit, "");
+    for (char c : std::string("Das Hauss steht "))
+        WX_SendMessage(edit, WX_WM_CHAR, static_cast<unsigned char>(c), 0);
+    auto word = [&](uint32_t message) {
+        WX_WordRecord r{edit, 0, 0, 0, 0, {}};
+        intptr_t found = ask(message, 0, &r);
+        return std::to_string(found) + " " + r.word + "@" + std::to_string(r.startColumn) + "|";
+    };
+    out += word(WX_MSG_MARKED_WORD);
+    out +=
+        std::to_string(ask(WX_MSG_IMMEDIATE, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(edit)))) + "|";
+    WX_SendMessage(edit, WX_EM_SETSEL, 0, 0);
+    WX_CheckRange range{edit, 0, 0, 0, 0};
+    out += std::to_string(ask(WX_MSG_CHECK_TEXT, 0, &range)) + "|";
+    out += word(WX_MSG_CARET_WORD);
+    char text[64] = {};
+    WX_GetWindowText(edit, text, sizeof text);
+    return out + text;
+}
+
+// Two parts of a host, each with its own WX_Init and window: the exit of one leaves the other's window
+// attached and checked; only the last exit detaches it.
+TEST_F(Library, OnePartsExitLeavesTheOtherPartsWindowAttached) {
+    send(WX_MSG_OPTIONS, 2,
+         reinterpret_cast<void*>(WX_DEFAULT_OPTIONS | WX_OPTION_CONFIRM_CORR | WX_OPTION_CONFIRM_SPLIT));
+    auto init = reinterpret_cast<WX_InitFn>(dlsym(lib, WX_INIT_NAME));
+    auto attached = [&] {
+        WX_HWND edit = WX_CreateWindow(WX_EDIT_CLASS, "", WX_ES_MULTILINE);
+        WX_AttachRecord r{edit, 0, WX_EDIT_ADAPTER};
+        EXPECT_EQ(send(WX_MSG_ATTACH, WX_ATTACH, &r), 1);
+        return edit;
+    };
+    WX_HWND letter = attached();
+    const std::string expected = typedRound(api, letter);
+    EXPECT_EQ(expected, "1 Hauss@4|1|1|1 Hauss@4|Das Hauss steht ");
+
+    // The report part in another thread, round by round, while the letter is typed; then in the same thread.
+    auto reportPart = [&] {
+        EXPECT_EQ(init(), api);
+        WX_HWND report = attached();
+        EXPECT_EQ(typedRound(api, report), expected);
+        EXPECT_EQ(send(WX_MSG_EXIT, 0, nullptr), 1);
+        EXPECT_EQ(typedRound(api, report), expected)
+            << "the report's own window stays the report's to detach";
+        WX_DestroyWindow(report);
+    };
+    int differing = 0;
+    std::thread report([&] {
+        for (int n = 0; n < 20; ++n)
+            reportPart();
+    });
+    for (int n = 0; n < 40; ++n)
+        if (typedRound(api, letter) != expected) ++differing;
+    report.join();
+    EXPECT_EQ(differing, 0);
+    reportPart();
+    EXPECT_EQ(typedRound(api, letter), expected);
+
+    // A key that reached the library's procedure as the window was detached meanwhile goes on to the window.
+    auto procedure = reinterpret_cast<win32::WNDPROC>(win32::GetWindowLongPtr(letter, win32::GWLP_WNDPROC));
+    WX_AttachRecord r{letter, 0, WX_EDIT_ADAPTER};
+    EXPECT_EQ(send(WX_MSG_ATTACH, WX_DETACH, &r), 1);
+    WX_SetWindowText(letter, "");
+    win32::CallWindowProc(procedure, letter, WX_WM_CHAR, 'a', 0);
+    EXPECT_EQ(send(WX_MSG_ATTACH, WX_ATTACH, &r), 1);
+
+    // The last exit detaches it: typing goes on without the library.
+    EXPECT_EQ(send(WX_MSG_EXIT, 0, nullptr), 1);
+    WX_SendMessage(letter, WX_WM_CHAR, 'b', 0);
+    char text[16] = {};
+    WX_GetWindowText(letter, text, sizeof text);
+    EXPECT_STREQ(text, "ab");
+    WX_DestroyWindow(letter);
 }
 
 } // namespace
