@@ -3,6 +3,9 @@
 #include "platform/db/Recordset.h"
 #include "platform/report/Ausgabe.h"
 
+#include <QRegularExpression>
+#include <utility>
+
 using namespace velu;
 using namespace berichte;
 
@@ -129,4 +132,66 @@ TEST(DruckausgabePdfTest, ATemplateThatStopsTheRunIsNamedWithTheReason) {
     EXPECT_TRUE(t.meldungen[0].startsWith("Fehler beim Anzeigen ( #")) << t.meldungen[0].toStdString();
     EXPECT_TRUE(t.meldungen[0].contains(")\n" + datei + ": Der Text ist zu lang (mehr als 1.048.576 Zeichen)"))
         << t.meldungen[0].toStdString();
+}
+
+// The expense reports in either currency: each group's sum is the sum of its printed lines and the total
+// the sum of the printed group sums, column by column, also where the twins' rounding would differ (three
+// DM records of phase 3 whose euro amounts each end in half a cent: 894,955 € in all, printed 894,97 €).
+TEST(DruckausgabePdfTest, ExpenseReportsAddUpInEitherCurrency) {
+    if (!HatPdftotext()) GTEST_SKIP() << "pdftotext fehlt (poppler-utils)";
+    DruckausgabeFixture t;
+    for (const auto& [summ, alSumm] :
+         {std::pair{"400.29", "204.665"}, {"499.92", "255.605"}, {"850.17", "434.685"}})
+        t.projekt->Execute(
+            "INSERT INTO Projektaufwand (Datum, Numm, Leistung, Mitarbeiter, Menge, PHzuordnung, "
+            "INPUTType, Summ, AlDispSumm, interSumm, AlDispinterSumm) "
+            "VALUES ('2024-03-01', '3.01', 'Entwurf', 'Meier', 10000, 3, 0, ?, ?, ?, ?)",
+            db::Params().Add(Cy(summ)).Add(Cy(alSumm)).Add(Cy(summ)).Add(Cy(alSumm)));
+    const QRegularExpression betrag(R"(-?\d{1,3}(?:\.\d{3})*,\d\d)");
+    auto cent = [](QString b) { return Cy(b.remove('.').replace(',', '.').toUtf8().constData()) / 100; };
+    for (const int index : {0, 1, 2, 3, 9, 10}) {
+        const int spalten = index <= 1 ? 2 : 1;
+        for (const bool dm : {false, true}) {
+            SCOPED_TRACE("Bericht " + std::to_string(index) + (dm ? " DM" : " EUR"));
+            CRModul cr{report::Umfeld{}};
+            auto r = t.Routinen(cr, dm);
+            const QString pdf = QString::fromStdString((t.dir / "aufwand.pdf").string());
+            QFile::remove(pdf);
+            cr.SetDruckDatei(pdf);
+            r->Dispatch(0, index);
+            const QString text = PdfText(pdf);
+            std::vector<int64_t> gruppe(size_t(spalten), 0), gesamt(size_t(spalten), 0);
+            int zeilen = 0, summen = 0;
+            bool phase3 = false, ende = false;
+            for (const QString& z : text.split('\n')) {
+                std::vector<int64_t> werte;
+                for (auto it = betrag.globalMatch(z); it.hasNext();)
+                    werte.push_back(cent(it.next().captured()));
+                if (werte.size() < size_t(spalten)) continue;
+                werte.erase(werte.begin(), werte.end() - spalten);
+                const QString anfang = z.trimmed();
+                if (anfang.contains(QRegularExpression(R"(^\d\d\.\d\d\.\d{4}\s)"))) {
+                    ++zeilen;
+                    for (int i = 0; i < spalten; ++i)
+                        gruppe[size_t(i)] += werte[size_t(i)];
+                } else if (anfang.startsWith("Summe ")) {
+                    ++summen;
+                    EXPECT_EQ(werte, gruppe) << z.toStdString() << "\n" << text.toStdString();
+                    if (anfang.startsWith("Summe Leistungsphase 3") && !dm) {
+                        phase3 = true;
+                        EXPECT_EQ(werte.back(), 89497) << z.toStdString();
+                    }
+                    for (int i = 0; i < spalten; ++i)
+                        gesamt[size_t(i)] += std::exchange(gruppe[size_t(i)], 0);
+                } else if (anfang.startsWith("Gesamtsumme")) {
+                    ende = true;
+                    EXPECT_EQ(werte, gesamt) << z.toStdString() << "\n" << text.toStdString();
+                }
+            }
+            EXPECT_EQ(zeilen, 7) << text.toStdString();
+            EXPECT_GE(summen, 2) << text.toStdString();
+            EXPECT_TRUE(ende) << text.toStdString();
+            EXPECT_EQ(phase3, !dm && (index == 0 || index == 2 || index == 3)) << text.toStdString();
+        }
+    }
 }

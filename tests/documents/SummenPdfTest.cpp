@@ -13,6 +13,7 @@
 #include "documents/RechnungDruckAufruf.h"
 #include "expenses/StdRech.h"
 #include "expenses/ZeilenModell.h"
+#include "expenses/ZeilenRechnung.h"
 #include "fee/Parag57.h"
 #include "platform/outside/Prodat.h"
 #include "platform/report/Ausgabe.h"
@@ -416,6 +417,138 @@ TEST_F(SummenPdf, HourlyInvoiceAddsUpFromItsPositions) {
     for (const char* zeile : {"Zu- und Abschläge auf das Nettohonorar 5,00", "abzüglich 3,00", "Skonto"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(zeile))) << zeile << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("0,00 % Skonto")) << text.toStdString();
+}
+
+// Hourly-rate and site-supervision invoices printed in the currency entered and in the other: each position
+// multiplies out (quantity × printed rate = printed amount), the positions and the rounding line add up to
+// the printed net fee, and a surcharge of a percentage and a fixed amount prints each on a line of its own,
+// on the net and on the gross side. The euro invoice takes its positions over from expenses entered in DM.
+TEST_F(SummenPdf, HourlyInvoicesMultiplyOutAndAddUpInEitherCurrency) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt (poppler-utils)";
+    for (auto [menge, satz] : {std::pair{"12.5", "190"}, {"17", "0.37"}}) {
+        const Currency m = Currency::FromString(menge);
+        const auto z = expenses::calcSumme(1, 4, m, {Currency::FromString(satz), {}, {}, {}});
+        ASSERT_TRUE(z);
+        projekt_->Execute(
+            "INSERT INTO Projektaufwand (Datum, Numm, Leistung, Menge, PHzuordnung, INPUTType, "
+            "Satz, Summ, AlDispSatz, AlDispSumm) VALUES ('2026-12-01', 'A', 'Bauleitung', ?, 10, "
+            "0, ?, ?, ?, ?)",
+            db::Params()
+                .Add(m.Raw())
+                .Add(z->satz.Raw())
+                .Add(z->summ.Raw())
+                .Add(z->alDispSatz.Raw())
+                .Add(z->alDispSumm.Raw()));
+    }
+    const int64_t dm = Neu('S', "Stunden", DM, "Neubau Kita");
+    const int64_t euro = Neu('S', "Aufwand", EUR, "Neubau Kita");
+    const int64_t bau = Neu('B', "Bauleitung", EUR, "Neubau Kita");
+    BerAuswahl w(std::make_unique<DruckHost>());
+    w.show();
+    for (const int64_t r : {dm, euro, bau}) {
+        w.NodeClick(Knoten(w, r));
+        if (r == dm) {
+            eingabe::Stunden(w, {{"12,5", "190,00"}, {"17", "0,37"}, {"3", "80,00"}});
+        } else if (r == euro) {
+            ModalDriver<expenses::StdRech> drv([](expenses::StdRech& f) {
+                f.ActiveBar1().Click("Band1", "TRANSEL");
+                f.ActiveBar1().Click("Band1", "OK");
+            });
+            ASSERT_TRUE(w.ActiveBar1().Click("Band1", "EDIT"));
+            ASSERT_TRUE(drv.Ran());
+        } else {
+            eingabe::Bauueberwachung(w, {"1.000.000,00", "2,5", "80", ""});
+        }
+        if (r != euro)
+            for (const auto& [feld, text] : {std::pair{11, "6"}, {1, "250,00"}, {12, "-2"}, {4, "100,00"}})
+                eingabe::Tippe(w, feld, text);
+    }
+    // The positions taken over multiply out: 12,50 × 97,15 € = 1.214,38 €, 17,00 × 0,19 € = 3,23 €.
+    EXPECT_EQ(Betrag(euro, "BerNetto"), Currency::FromString("1217.61"));
+    const QRegularExpression position(QString::fromUtf8(
+        R"(([\d.]+,\d\d)\s+(?:\S+\s+)?(-?[\d.]+,\d\d)[ \x{00A0}](?:€|DM)\s+-?[\d.]+,\d\d[ \x{00A0}](?:€|DM)\s*$)"));
+    for (const int64_t r : {dm, euro, bau}) {
+        for (const bool druckDM : {true, false}) {
+            const int eingabe = r == dm ? DM : EUR;
+            const std::string p = (druckDM ? DM : EUR) == eingabe ? "" : "AlDisp";
+            SCOPED_TRACE(std::to_string(r) + (druckDM ? " DM" : " EUR"));
+            w.NodeClick(Knoten(w, r));
+            const QString pdf = QString::fromStdString((dir_ / "stunden.pdf").string());
+            QFile::remove(pdf);
+            Drucke(w, pdf, druckDM);
+            const QString text = PdfText(pdf);
+            const Gelesen g = Lies(text);
+            EXPECT_TRUE(g.fehler.isEmpty()) << g.fehler.join("\n").toStdString() << "\n"
+                                            << text.toStdString();
+            EXPECT_EQ(g.netto, RundCY(Betrag(r, p + "BerNetto")));
+            EXPECT_EQ(g.endbetrag, RundCY(Betrag(r, p + "Endbetrag")));
+            Currency positionen, rundung, brutto;
+            std::optional<Currency> summe;
+            int gerechnet = 0;
+            bool inPositionen = false;
+            std::vector<std::pair<QString, Currency>> netto, aufBrutto;
+            for (const QString& roh : text.split('\n')) {
+                const QString z = roh.trimmed();
+                const auto b = BetragAm(z);
+                if (z.startsWith("Pos.")) {
+                    inPositionen = true;
+                } else if (inPositionen && z.startsWith("Summe der Positionen") && b) {
+                    summe = *b;
+                    inPositionen = false;
+                } else if (inPositionen && b) {
+                    positionen += *b;
+                    if (const auto m = position.match(z); m.hasMatch()) {
+                        ++gerechnet;
+                        const double menge = Zahl(m.captured(1)).ToDouble(),
+                                     satz = Zahl(m.captured(2)).ToDouble();
+                        EXPECT_EQ(*b, RundCY(Currency::FromDouble(menge * satz))) << z.toStdString();
+                    } else {
+                        EXPECT_TRUE(
+                            z.contains(QRegularExpression(QString::fromUtf8("^Rundungsdi(ff|ﬀ)erenz "))))
+                            << z.toStdString();
+                        rundung += *b;
+                    }
+                } else if (b && z.startsWith("Bruttobetrag")) {
+                    brutto = *b;
+                } else if (b && z.startsWith(QString::fromUtf8("Zu- und Abschläge auf das Nettohonorar"))) {
+                    netto.push_back({z, *b});
+                } else if (b && z.startsWith(QString::fromUtf8("Zu- und Abschläge auf den Bruttobetrag"))) {
+                    aufBrutto.push_back({z, *b});
+                }
+            }
+            if (r != bau) {
+                EXPECT_EQ(gerechnet, r == dm ? 3 : 2) << text.toStdString();
+                ASSERT_TRUE(summe) << text.toStdString();
+                EXPECT_EQ(positionen, *summe);
+                EXPECT_EQ(*summe, g.netto) << text.toStdString();
+                // The other currency's rates, rounded to cents, leave something to round (with these
+                // figures); the currency entered leaves nothing.
+                EXPECT_EQ(rundung != Currency(), !p.empty()) << text.toStdString();
+            }
+            if (r == euro && !druckDM) {
+                EXPECT_TRUE(
+                    text.contains(QRegularExpression(QString::fromUtf8("12,50 +97,15 € +1.214,38 €"))))
+                    << text.toStdString();
+                continue;
+            }
+            if (r == euro) continue;
+            // Percentage and fixed amount: each on its line, the fixed one as entered.
+            auto pruefe = [&](const std::vector<std::pair<QString, Currency>>& zeilen, Currency basis,
+                              int pro, const std::string& fest) {
+                ASSERT_EQ(zeilen.size(), 2u) << text.toStdString();
+                EXPECT_TRUE(
+                    zeilen[0].first.contains(QRegularExpression(QString::number(pro) + ",00[ \u00A0]%")))
+                    << zeilen[0].first.toStdString();
+                EXPECT_EQ(zeilen[0].second, RundCY(Currency::FromDouble(basis.ToDouble() * pro / 100)));
+                EXPECT_FALSE(zeilen[1].first.contains('%')) << zeilen[1].first.toStdString();
+                EXPECT_EQ(zeilen[1].second, RundCY(Betrag(r, p + fest)));
+            };
+            pruefe(netto, g.netto, 6, "StdReNetZuAbDM");
+            pruefe(aufBrutto, brutto, -2, "StdReBrZuAbDM");
+        }
+    }
+    EXPECT_EQ(Betrag(dm, "StdReNetZuAbDM"), Currency::FromUnits(250));
 }
 
 // The delivered offer and invoice as they go out: the client's lines and the sender line in the window of a
