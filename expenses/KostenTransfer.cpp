@@ -25,8 +25,13 @@ PositionsBetraege TransferBetraege(const OffenerAufwand& a, int rechnungsEingabe
                               ? PositionsBetraege{RundCY(a.satz), RundCY(a.summ), a.alDispSatz, a.alDispSumm}
                               : PositionsBetraege{RundCY(a.alDispSatz), RundCY(a.alDispSumm), a.satz, a.summ};
     // The position multiplies out as the invoice prints it: its quantity times its rate in cents.
-    if (const std::optional<Currency> menge = Menge(a.menge))
-        b.summ = RundCY(Currency::FromDouble(menge->ToDouble() * b.satz.ToDouble()));
+    if (const std::optional<Currency> menge = Menge(a.menge)) {
+        try {
+            b.summ = RundCY(Currency::FromDouble(menge->ToDouble() * b.satz.ToDouble()));
+        } catch (const CurrencyOverflow&) {
+            // Beyond the money range in this currency: the record's amount as it stands.
+        }
+    }
     return b;
 }
 
