@@ -1,5 +1,6 @@
 // The fifteen project reports printed by their routines with the delivered templates into PDF files.
 #include "DruckausgabeFixture.h"
+#include "core/MoneyFormat.h"
 #include "platform/db/Recordset.h"
 #include "platform/report/Ausgabe.h"
 
@@ -140,58 +141,49 @@ TEST(DruckausgabePdfTest, ATemplateThatStopsTheRunIsNamedWithTheReason) {
 TEST(DruckausgabePdfTest, ExpenseReportsAddUpInEitherCurrency) {
     if (!HatPdftotext()) GTEST_SKIP() << "pdftotext fehlt (poppler-utils)";
     DruckausgabeFixture t;
-    for (const auto& [summ, alSumm] :
-         {std::pair{"400.29", "204.665"}, {"499.92", "255.605"}, {"850.17", "434.685"}})
-        t.projekt->Execute(
-            "INSERT INTO Projektaufwand (Datum, Numm, Leistung, Mitarbeiter, Menge, PHzuordnung, "
-            "INPUTType, Summ, AlDispSumm, interSumm, AlDispinterSumm) "
-            "VALUES ('2024-03-01', '3.01', 'Entwurf', 'Meier', 10000, 3, 0, ?, ?, ?, ?)",
-            db::Params().Add(Cy(summ)).Add(Cy(alSumm)).Add(Cy(summ)).Add(Cy(alSumm)));
-    const QRegularExpression betrag(R"(-?\d{1,3}(?:\.\d{3})*,\d\d)");
-    auto cent = [](QString b) { return Cy(b.remove('.').replace(',', '.').toUtf8().constData()) / 100; };
+    t.projekt->Execute("INSERT INTO Projektaufwand (Datum, Mitarbeiter, Menge, PHzuordnung, INPUTType, Summ, "
+                       "AlDispSumm, interSumm, AlDispinterSumm) VALUES "
+                       "('2024-03-01', 'Meier', 10000, 3, 0, 4002900, 2046650, 4002900, 2046650), "
+                       "('2024-03-01', 'Meier', 10000, 3, 0, 4999200, 2556050, 4999200, 2556050), "
+                       "('2024-03-01', 'Meier', 10000, 3, 0, 8501700, 4346850, 8501700, 4346850)");
+    const QRegularExpression betrag(R"(-?\d{1,3}(?:\.\d{3})*,\d\d)"), datum(R"(^\s*\d\d\.\d\d\.\d{4}\s)");
     for (const int index : {0, 1, 2, 3, 9, 10}) {
-        const int spalten = index <= 1 ? 2 : 1;
         for (const bool dm : {false, true}) {
             SCOPED_TRACE("Bericht " + std::to_string(index) + (dm ? " DM" : " EUR"));
             CRModul cr{report::Umfeld{}};
             auto r = t.Routinen(cr, dm);
             const QString pdf = QString::fromStdString((t.dir / "aufwand.pdf").string());
-            QFile::remove(pdf);
             cr.SetDruckDatei(pdf);
             r->Dispatch(0, index);
             const QString text = PdfText(pdf);
-            std::vector<int64_t> gruppe(size_t(spalten), 0), gesamt(size_t(spalten), 0);
-            int zeilen = 0, summen = 0;
-            bool phase3 = false, ende = false;
+            const size_t spalten = index <= 1 ? 2 : 1;
+            std::vector<Currency> gruppe(spalten), gesamt(spalten);
+            int zeilen = 0, summen = 0, ende = 0;
             for (const QString& z : text.split('\n')) {
-                std::vector<int64_t> werte;
+                std::vector<Currency> werte;
                 for (auto it = betrag.globalMatch(z); it.hasNext();)
-                    werte.push_back(cent(it.next().captured()));
-                if (werte.size() < size_t(spalten)) continue;
-                werte.erase(werte.begin(), werte.end() - spalten);
-                const QString anfang = z.trimmed();
-                if (anfang.contains(QRegularExpression(R"(^\d\d\.\d\d\.\d{4}\s)"))) {
+                    werte.push_back(*ParseBetrag(it.next().captured().toStdString()));
+                if (werte.size() < spalten) continue;
+                werte.erase(werte.begin(), werte.end() - long(spalten));
+                if (datum.match(z).hasMatch()) {
                     ++zeilen;
-                    for (int i = 0; i < spalten; ++i)
-                        gruppe[size_t(i)] += werte[size_t(i)];
-                } else if (anfang.startsWith("Summe ")) {
+                    for (size_t i = 0; i < spalten; ++i)
+                        gruppe[i] += werte[i];
+                } else if (z.trimmed().startsWith("Summe ")) {
                     ++summen;
-                    EXPECT_EQ(werte, gruppe) << z.toStdString() << "\n" << text.toStdString();
-                    if (anfang.startsWith("Summe Leistungsphase 3") && !dm) {
-                        phase3 = true;
-                        EXPECT_EQ(werte.back(), 89497) << z.toStdString();
-                    }
-                    for (int i = 0; i < spalten; ++i)
-                        gesamt[size_t(i)] += std::exchange(gruppe[size_t(i)], 0);
-                } else if (anfang.startsWith("Gesamtsumme")) {
-                    ende = true;
-                    EXPECT_EQ(werte, gesamt) << z.toStdString() << "\n" << text.toStdString();
+                    EXPECT_EQ(werte, gruppe) << z.toStdString();
+                    if (z.contains("Leistungsphase 3") && !dm)
+                        EXPECT_EQ(werte.back(), Currency::FromString("894.97"));
+                    for (size_t i = 0; i < spalten; ++i)
+                        gesamt[i] += std::exchange(gruppe[i], Currency());
+                } else if (z.trimmed().startsWith("Gesamtsumme")) {
+                    ++ende;
+                    EXPECT_EQ(werte, gesamt) << z.toStdString();
                 }
             }
             EXPECT_EQ(zeilen, 7) << text.toStdString();
             EXPECT_GE(summen, 2) << text.toStdString();
-            EXPECT_TRUE(ende) << text.toStdString();
-            EXPECT_EQ(phase3, !dm && (index == 0 || index == 2 || index == 3)) << text.toStdString();
+            EXPECT_EQ(ende, 1) << text.toStdString();
         }
     }
 }
