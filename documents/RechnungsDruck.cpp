@@ -83,6 +83,25 @@ void ZuschlagszeilenDerHonorarermittlung(db::Database& projekt) {
     }
 }
 
+// The print copy of the hourly-rate positions in the currency printed: each rate to the cent and each amount
+// its quantity times that rate, as the reader checks it. A position without quantity keeps its amount, to
+// the cent. What the positions then differ from the net fee by, the statement names as a rounding line.
+void PositionenMultiplizierenAus(db::Database& projekt) {
+    db::Recordset rs = projekt.OpenRecordset("SELECT * FROM StdRePosPrint");
+    for (; !rs.Empty() && !rs.EOF_(); rs.MoveNext()) {
+        const bool mal = !rs.IsNull("Satz") && !rs.IsNull("Menge");
+        if (!mal && rs.IsNull("Summ")) continue;
+        rs.Edit();
+        if (!rs.IsNull("Satz")) SetCY(rs, "Satz", RundCY(GetCY(rs, "Satz")));
+        if (!mal)
+            SetCY(rs, "Summ", RundCY(GetCY(rs, "Summ")));
+        else
+            SetCY(rs, "Summ",
+                  RundCY(Currency::FromDouble(GetCY(rs, "Menge").ToDouble() * GetCY(rs, "Satz").ToDouble())));
+        rs.Update();
+    }
+}
+
 QString Nummer(const char* text, int n) {
     return QString::fromUtf8(text) + QString::number(n);
 }
@@ -109,6 +128,7 @@ QString TransDM(db::Database& projekt, int64_t lfnr, int eingabe, int waehrung) 
         }
     }
     ZuschlagszeilenDerHonorarermittlung(projekt);
+    PositionenMultiplizierenAus(projekt);
     return waehrung == DM ? QStringLiteral(" DM") : QStringLiteral(" €");
 }
 

@@ -24,7 +24,8 @@ inline const QString KeinDrucksatz =
     QStringLiteral("Die Berechnung ist in den Drucktabellen nicht vorhanden; es wird nichts gedruckt.");
 
 // Empties the six print tables and fills them with the calculation: as entered when the chosen currency is
-// the entry currency, else through the AlDisp queries, with the amounts that have no twin converted.
+// the entry currency, else through the AlDisp queries, with the amounts that have no twin converted. The
+// hourly-rate positions are printed with rates to the cent and amounts that multiply out.
 // Returns the currency sign " DM" or " €".
 QString TransDM(db::Database& projekt, int64_t lfnr, int eingabe, int waehrung);
 

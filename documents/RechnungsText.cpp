@@ -247,7 +247,8 @@ std::vector<Currency> Zuschlagsanteile(const std::vector<Zuschlagsreihe>& reihen
 }
 
 std::vector<Summenzeile> RechnungsText::Zuschlagszeilen(const char* tabelle, const char* text, Currency basis,
-                                                        Currency prozent, Currency gesamt) {
+                                                        Currency prozent, Currency prozentBetrag,
+                                                        Currency gesamt) {
     std::vector<Summenzeile> z;
     std::vector<Zuschlagsreihe> reihen;
     if (tabelle) {
@@ -264,9 +265,15 @@ std::vector<Summenzeile> RechnungsText::Zuschlagszeilen(const char* tabelle, con
         }
     }
     if (z.empty()) {
-        if (gesamt != Currency())
-            z.push_back({Summenzeile::Zuschlag, QString::fromUtf8(text),
+        const QString name = QString::fromUtf8(text);
+        const Currency fest = gesamt - RundCY(prozentBetrag);
+        if (prozent != Currency() && fest != Currency()) {
+            z.push_back({Summenzeile::Zuschlag, name, Prozenttext(prozent), RundCY(prozentBetrag)});
+            z.push_back({Summenzeile::Zuschlag, name, {}, fest});
+        } else if (gesamt != Currency()) {
+            z.push_back({Summenzeile::Zuschlag, name,
                          prozent == Currency() ? QString() : Prozenttext(prozent), gesamt});
+        }
     } else {
         const std::vector<Currency> anteile = Zuschlagsanteile(reihen, basis, gesamt);
         for (size_t i = 0; i < z.size(); ++i)
@@ -322,8 +329,9 @@ std::vector<Summenzeile> RechnungsText::Summenzeilen() {
     std::vector<Summenzeile> z;
     auto dazu = [&z](std::vector<Summenzeile> mehr) { z.insert(z.end(), mehr.begin(), mehr.end()); };
     z.push_back({Summenzeile::Start, QStringLiteral("Honorar netto"), {}, netto});
-    dazu(Zuschlagszeilen(stunden ? nullptr : "ZuBerNettoPrint", "Zu- und Abschläge auf das Nettohonorar", netto,
-                         Wert(stunden ? "StdReNetZuAbPro" : "InZuSchBerNettoPro"), zuNetto));
+    dazu(Zuschlagszeilen(stunden ? nullptr : "ZuBerNettoPrint", "Zu- und Abschläge auf das Nettohonorar",
+                         netto, Wert(stunden ? "StdReNetZuAbPro" : "InZuSchBerNettoPro"),
+                         Wert(stunden ? "StdReNetZuAbProDM" : "InZuSchBerNettoProDM"), zuNetto));
     if (z.size() > 1) z.push_back({Summenzeile::Zwischensumme, QStringLiteral("Zwischensumme"), {}, Wert("ZwSumm")});
     z.push_back({Summenzeile::Zuschlag, QStringLiteral("zuzüglich Mehrwertsteuer"), Prozenttext(mwstPro),
                  Wert("MWSTDM")});
@@ -331,8 +339,9 @@ std::vector<Summenzeile> RechnungsText::Summenzeilen() {
     z.back().prozent.clear();
     const Currency brutto = Wert("Brutto");
     z.push_back({Summenzeile::Zwischensumme, QStringLiteral("Bruttobetrag"), {}, brutto});
-    dazu(Zuschlagszeilen(stunden ? nullptr : "ZuBruttoPrint", "Zu- und Abschläge auf den Bruttobetrag", brutto,
-                         Wert(stunden ? "StdReBrZuAbPro" : "InZuSchBruttoPro"), zuBrutto));
+    dazu(Zuschlagszeilen(stunden ? nullptr : "ZuBruttoPrint", "Zu- und Abschläge auf den Bruttobetrag",
+                         brutto, Wert(stunden ? "StdReBrZuAbPro" : "InZuSchBruttoPro"),
+                         Wert(stunden ? "StdReBrZuAbProDM" : "InZuSchBruttoProDM"), zuBrutto));
     if (az != null) {
         z.push_back({Summenzeile::Abzug, QStringLiteral("abzüglich geleistete Abschlagszahlungen"), {}, az});
         // The payments' VAT for the client's tax return, one line per rate.

@@ -129,8 +129,10 @@ private:
         Currency satz, netto, mwst;
     };
     std::vector<Abschlagsanteil> Abschlagsanteile(Currency az, Currency mwstPro);
+    // The surcharge rows of tabelle, or without rows the calculation's own surcharge: its percentage (of
+    // basis, charged as prozentBetrag) and its fixed amount each on a line, adding up to gesamt.
     std::vector<Summenzeile> Zuschlagszeilen(const char* tabelle, const char* text, Currency basis,
-                                             Currency prozent, Currency gesamt);
+                                             Currency prozent, Currency prozentBetrag, Currency gesamt);
 
     db::Database& projekt_;
     FeldZiel& felder_;

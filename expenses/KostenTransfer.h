@@ -24,8 +24,9 @@ struct OffenerAufwand {
     Currency satz, summ, alDispSatz, alDispSumm; // empty amounts count as 0
 };
 
-// The amounts of the new position: the record's amounts in the invoice's entry currency rounded to cents,
-// their twins as stored. Nothing is converted.
+// The amounts of the new position: the record's rate in the invoice's entry currency rounded to cents and
+// its amount that quantity times that rate (the record's amount rounded when it has no quantity), their
+// twins as stored. Nothing is converted.
 struct PositionsBetraege {
     Currency satz, summ, alDispSatz, alDispSumm;
     bool operator==(const PositionsBetraege&) const = default;

@@ -1,7 +1,11 @@
 // The fifteen project reports printed by their routines with the delivered templates into PDF files.
 #include "DruckausgabeFixture.h"
+#include "core/MoneyFormat.h"
 #include "platform/db/Recordset.h"
 #include "platform/report/Ausgabe.h"
+
+#include <QRegularExpression>
+#include <utility>
 
 using namespace velu;
 using namespace berichte;
@@ -129,4 +133,57 @@ TEST(DruckausgabePdfTest, ATemplateThatStopsTheRunIsNamedWithTheReason) {
     EXPECT_TRUE(t.meldungen[0].startsWith("Fehler beim Anzeigen ( #")) << t.meldungen[0].toStdString();
     EXPECT_TRUE(t.meldungen[0].contains(")\n" + datei + ": Der Text ist zu lang (mehr als 1.048.576 Zeichen)"))
         << t.meldungen[0].toStdString();
+}
+
+// The expense reports in either currency: each group's sum is the sum of its printed lines and the total
+// the sum of the printed group sums, column by column, also where the twins' rounding would differ (three
+// DM records of phase 3 whose euro amounts each end in half a cent: 894,955 € in all, printed 894,97 €).
+TEST(DruckausgabePdfTest, ExpenseReportsAddUpInEitherCurrency) {
+    if (!HatPdftotext()) GTEST_SKIP() << "pdftotext fehlt (poppler-utils)";
+    DruckausgabeFixture t;
+    t.projekt->Execute("INSERT INTO Projektaufwand (Datum, Mitarbeiter, Menge, PHzuordnung, INPUTType, Summ, "
+                       "AlDispSumm, interSumm, AlDispinterSumm) VALUES "
+                       "('2024-03-01', 'Meier', 10000, 3, 0, 4002900, 2046650, 4002900, 2046650), "
+                       "('2024-03-01', 'Meier', 10000, 3, 0, 4999200, 2556050, 4999200, 2556050), "
+                       "('2024-03-01', 'Meier', 10000, 3, 0, 8501700, 4346850, 8501700, 4346850)");
+    const QRegularExpression betrag(R"(-?\d{1,3}(?:\.\d{3})*,\d\d)"), datum(R"(^\s*\d\d\.\d\d\.\d{4}\s)");
+    for (const int index : {0, 1, 2, 3, 9, 10}) {
+        for (const bool dm : {false, true}) {
+            SCOPED_TRACE("Bericht " + std::to_string(index) + (dm ? " DM" : " EUR"));
+            CRModul cr{report::Umfeld{}};
+            auto r = t.Routinen(cr, dm);
+            const QString pdf = QString::fromStdString((t.dir / "aufwand.pdf").string());
+            cr.SetDruckDatei(pdf);
+            r->Dispatch(0, index);
+            const QString text = PdfText(pdf);
+            const size_t spalten = index <= 1 ? 2 : 1;
+            std::vector<Currency> gruppe(spalten), gesamt(spalten);
+            int zeilen = 0, summen = 0, ende = 0;
+            for (const QString& z : text.split('\n')) {
+                std::vector<Currency> werte;
+                for (auto it = betrag.globalMatch(z); it.hasNext();)
+                    werte.push_back(*ParseBetrag(it.next().captured().toStdString()));
+                if (werte.size() < spalten) continue;
+                werte.erase(werte.begin(), werte.end() - long(spalten));
+                if (datum.match(z).hasMatch()) {
+                    ++zeilen;
+                    for (size_t i = 0; i < spalten; ++i)
+                        gruppe[i] += werte[i];
+                } else if (z.trimmed().startsWith("Summe ")) {
+                    ++summen;
+                    EXPECT_EQ(werte, gruppe) << z.toStdString();
+                    if (z.contains("Leistungsphase 3") && !dm)
+                        EXPECT_EQ(werte.back(), Currency::FromString("894.97"));
+                    for (size_t i = 0; i < spalten; ++i)
+                        gesamt[i] += std::exchange(gruppe[i], Currency());
+                } else if (z.trimmed().startsWith("Gesamtsumme")) {
+                    ++ende;
+                    EXPECT_EQ(werte, gesamt) << z.toStdString();
+                }
+            }
+            EXPECT_EQ(zeilen, 7) << text.toStdString();
+            EXPECT_GE(summen, 2) << text.toStdString();
+            EXPECT_EQ(ende, 1) << text.toStdString();
+        }
+    }
 }

@@ -91,7 +91,7 @@ TEST_F(RechnungsDruckTest, TheOtherCurrencyPrintsTheTwinsAndConvertsAmountsWitho
         const char* satz;
     };
     for (const Fall& c : {Fall{DM, " DM", "1160", "977915", "1955.83", "19.5583", "2", "3"},
-                          Fall{EUR, " €", "593.0984", "500000", "1000", "10", "1.0226", "1.5339"}}) {
+                          Fall{EUR, " €", "593.0984", "500000", "1000", "10", "1.0226", "1.53"}}) {
         Baue(MitBericht, 2, c.waehrung);
         EXPECT_TRUE(control_->FieldText(3315).replace(QChar(0x00A0), QLatin1Char(' ')).endsWith(
             QString::fromUtf8(c.zeichen)));
@@ -104,6 +104,7 @@ TEST_F(RechnungsDruckTest, TheOtherCurrencyPrintsTheTwinsAndConvertsAmountsWitho
         EXPECT_EQ(wert("SELECT SummAnreKostAB1 FROM Grunddatenprint"), Currency::FromString(c.kosten));
         EXPECT_EQ(wert("SELECT HonrarNetto FROM Grunddatenprint"), Currency::FromString(c.honorar));
         EXPECT_EQ(wert("SELECT interSatz FROM StdRePosPrint"), Currency::FromString(c.interSatz));
+        // The rate as printed: to the cent.
         EXPECT_EQ(wert("SELECT Satz FROM StdRePosPrint"), Currency::FromString(c.satz));
         // No DM cost amount prints with the euro sign.
         EXPECT_EQ(Text().contains(QString::fromUtf8("977.915,00 €")), false) << Text().toStdString();
@@ -194,6 +195,8 @@ TEST_F(RechnungsDruckTest, AnHourlyInvoiceGetsItsPositions) {
                        {"Menge", Cy("2")},
                        {"Satz", Cy("60")},
                        {"Summ", Cy("120")}});
+    // The net fee the register computed from the positions.
+    projekt_->Execute("UPDATE BeReList SET BerNetto = 11200000 WHERE LfNr = 1");
     Baue(MitBericht, 5);
     EXPECT_EQ(dok_->Bericht(), "VELUNTA4037.rpt");
     const QString t = Text();

@@ -13,6 +13,7 @@
 #include "documents/RechnungDruckAufruf.h"
 #include "expenses/StdRech.h"
 #include "expenses/ZeilenModell.h"
+#include "expenses/ZeilenRechnung.h"
 #include "fee/Parag57.h"
 #include "platform/outside/Prodat.h"
 #include "platform/report/Ausgabe.h"
@@ -38,7 +39,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <tuple>
 
 using namespace velu;
 using namespace velu::reg;
@@ -417,6 +420,113 @@ TEST_F(SummenPdf, HourlyInvoiceAddsUpFromItsPositions) {
     for (const char* zeile : {"Zu- und Abschläge auf das Nettohonorar 5,00", "abzüglich 3,00", "Skonto"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(zeile))) << zeile << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("0,00 % Skonto")) << text.toStdString();
+}
+
+// Hourly-rate and site-supervision invoices printed in the currency entered and in the other: each position
+// multiplies out (quantity × printed rate = printed amount), the positions and the rounding line add up to
+// the printed net fee, and a percentage and a fixed surcharge print on lines of their own, on the net and on
+// the gross side. The euro invoice takes its positions over from expenses entered in DM.
+TEST_F(SummenPdf, HourlyInvoicesMultiplyOutAndAddUpInEitherCurrency) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext fehlt (poppler-utils)";
+    // As the expense window stores 12,50 × 190,00 DM and 17,00 × 0,37 DM with their euro twins.
+    projekt_->Execute("INSERT INTO Projektaufwand (Menge, PHzuordnung, INPUTType, Satz, Summ, AlDispSatz, "
+                      "AlDispSumm) VALUES (125000, 10, 0, 1900000, 23750000, 971455, 12143182), "
+                      "(170000, 10, 0, 3700, 62900, 1892, 32160)");
+    const int64_t dm = Neu('S', "Stunden", DM, "Neubau Kita"), euro = Neu('S', "Aufwand", EUR, "Neubau Kita"),
+                  bau = Neu('B', "Bauleitung", EUR, "Neubau Kita");
+    BerAuswahl w(std::make_unique<DruckHost>());
+    w.show();
+    w.NodeClick(Knoten(w, euro));
+    ModalDriver<expenses::StdRech> drv([](expenses::StdRech& f) {
+        f.ActiveBar1().Click("Band1", "TRANSEL");
+        f.ActiveBar1().Click("Band1", "OK");
+    });
+    ASSERT_TRUE(w.ActiveBar1().Click("Band1", "EDIT"));
+    ASSERT_TRUE(drv.Ran());
+    // 12,50 × 97,15 € = 1.214,38 € and 17,00 × 0,19 € = 3,23 €.
+    EXPECT_EQ(Betrag(euro, "BerNetto"), Currency::FromString("1217.61"));
+    for (const int64_t r : {dm, bau}) {
+        w.NodeClick(Knoten(w, r));
+        if (r == dm)
+            eingabe::Stunden(w, {{"12,5", "190,00"}, {"17", "0,37"}, {"3", "80,00"}});
+        else
+            eingabe::Bauueberwachung(w, {"1.000.000,00", "2,5", "80", ""});
+        for (const auto& [feld, text] : {std::pair{11, "6"}, {1, "250,00"}, {12, "-2"}, {4, "100,00"}})
+            eingabe::Tippe(w, feld, text);
+    }
+    const QRegularExpression position(QString::fromUtf8(
+        R"(([\d.]+,\d\d)\s+(-?[\d.]+,\d\d)[ \x{00A0}](?:€|DM)\s+-?[\d.]+,\d\d[ \x{00A0}](?:€|DM)$)"));
+    const QRegularExpression zuschlag(
+        QString::fromUtf8("^Zu- und Abschläge auf (das Nettohonorar|den Bruttobetrag)"));
+    for (const int64_t r : {dm, euro, bau}) {
+        for (const bool druckDM : {true, false}) {
+            const std::string p = (druckDM ? DM : EUR) == (r == dm ? DM : EUR) ? "" : "AlDisp";
+            SCOPED_TRACE(std::to_string(r) + (druckDM ? " DM" : " EUR"));
+            w.NodeClick(Knoten(w, r));
+            const QString pdf = QString::fromStdString((dir_ / "stunden.pdf").string());
+            Drucke(w, pdf, druckDM);
+            const QString text = PdfText(pdf);
+            const Gelesen g = Lies(text);
+            EXPECT_TRUE(g.fehler.isEmpty()) << g.fehler.join("\n").toStdString() << "\n"
+                                            << text.toStdString();
+            EXPECT_EQ(g.netto, RundCY(Betrag(r, p + "BerNetto")));
+            EXPECT_EQ(g.endbetrag, RundCY(Betrag(r, p + "Endbetrag")));
+            Currency positionen, rundung, brutto;
+            int gerechnet = 0;
+            bool inPositionen = false, summe = false;
+            std::map<QString, std::vector<std::pair<QString, Currency>>> zuschlaege;
+            for (const QString& roh : text.split('\n')) {
+                const QString z = roh.trimmed();
+                const auto b = BetragAm(z);
+                if (z.startsWith("Pos.")) inPositionen = true;
+                if (!b) continue;
+                if (inPositionen && z.startsWith("Summe der Positionen")) {
+                    EXPECT_EQ(*b, positionen) << text.toStdString();
+                    EXPECT_EQ(*b, g.netto);
+                    inPositionen = false;
+                    summe = true;
+                } else if (const auto m = position.match(z); inPositionen && m.hasMatch()) {
+                    ++gerechnet;
+                    positionen += *b;
+                    EXPECT_EQ(*b, RundCY(Currency::FromDouble(Zahl(m.captured(1)).ToDouble() *
+                                                              Zahl(m.captured(2)).ToDouble())))
+                        << z.toStdString();
+                } else if (inPositionen) {
+                    EXPECT_TRUE(z.contains(QRegularExpression(QString::fromUtf8("^Rundungsdi(ff|ﬀ)erenz "))))
+                        << z.toStdString();
+                    positionen += *b;
+                    rundung += *b;
+                } else if (z.startsWith("Bruttobetrag")) {
+                    brutto = *b;
+                } else if (const auto m = zuschlag.match(z); m.hasMatch()) {
+                    zuschlaege[m.captured(1)].push_back({z, *b});
+                }
+            }
+            EXPECT_EQ(gerechnet, r == bau ? 0 : r == dm ? 3 : 2) << text.toStdString();
+            EXPECT_EQ(summe, r != bau) << text.toStdString();
+            // With these figures the other currency's rates, to the cent, leave a rounding line.
+            EXPECT_EQ(rundung != Currency(), r != bau && !p.empty()) << text.toStdString();
+            if (r == euro) {
+                EXPECT_EQ(text.contains(QRegularExpression(QString::fromUtf8("12,50 +97,15 € +1.214,38 €"))),
+                          !druckDM);
+                continue;
+            }
+            // The percentage of its basis, then the fixed amount as entered.
+            for (const auto& [wo, basis, pro, fest] : {std::tuple<QString, Currency, int, std::string>{
+                                                           "das Nettohonorar", g.netto, 6, "StdReNetZuAbDM"},
+                                                       {"den Bruttobetrag", brutto, -2, "StdReBrZuAbDM"}}) {
+                const auto& zeilen = zuschlaege[wo];
+                ASSERT_EQ(zeilen.size(), 2u) << text.toStdString();
+                EXPECT_TRUE(
+                    zeilen[0].first.contains(QRegularExpression(QString::number(pro) + ",00[ \u00A0]%")))
+                    << zeilen[0].first.toStdString();
+                EXPECT_EQ(zeilen[0].second, RundCY(Currency::FromDouble(basis.ToDouble() * pro / 100)));
+                EXPECT_FALSE(zeilen[1].first.contains('%')) << zeilen[1].first.toStdString();
+                EXPECT_EQ(zeilen[1].second, RundCY(Betrag(r, p + fest)));
+            }
+        }
+    }
 }
 
 // The delivered offer and invoice as they go out: the client's lines and the sender line in the window of a
