@@ -692,7 +692,7 @@ bool Datensicherung::CallSicherung(int nummer, const QString& archiv) {
         }
     }
 
-    if (nachDemAuflisten) nachDemAuflisten();
+    if (beimSichern) beimSichern("aufgelistet");
 
     // Snapshots live in a work folder that goes on every way out; one that a killed backup left goes now.
     const fs::path tempOrdner = Fs(QDir::tempPath());
@@ -738,6 +738,7 @@ bool Datensicherung::CallSicherung(int nummer, const QString& archiv) {
     if (!why.empty())
         return Fehler(title, "Die Datensicherung konnte nicht erstellt werden." + QString("\n") +
                                  "Das Archiv ließe sich nicht zurücklesen: " + Qs(why));
+    if (beimSichern) beimSichern("geprueft");
     if (::rename(neuesArchiv.c_str(), archivPfad.c_str()) != 0)
         return Fehler(title, "Die Datensicherung konnte nicht erstellt werden." + QString("\n") +
                                  "Das Archiv '" + Qs(archivPfad) +

@@ -87,12 +87,13 @@ public:
     static ProjektZiel Checkpath(outside::ProjektUmgebung& umgebung, QString& nummerText,
                                  const QString& datum, const QString& title, QWidget* owner = nullptr);
 
-    // Test seams. nachDemAuflisten runs when a backup has listed its files, before it reads them;
-    // nachDerFrage when a restore was confirmed, before anything is written. nachDemEntpacken runs after
-    // unpacking and checking, before the swap; a non-empty text fails the restore. zwischenDenSchritten runs
-    // between the swap's steps; ohneAustausch swaps as on a file system without an exchange of two names;
-    // schreiben writes the unpacked data; freierPlatz tells a folder's free bytes.
-    std::function<void()> nachDemAuflisten;
+    // Test seams. beimSichern runs between a backup's steps: "aufgelistet" when its files are listed, before
+    // they are read, and "geprueft" when its archive is written and checked, before it takes the archive's
+    // name. nachDerFrage runs when a restore was confirmed, before anything is written. nachDemEntpacken runs
+    // after unpacking and checking, before the swap; a non-empty text fails the restore. zwischenDenSchritten
+    // runs between the swap's steps; ohneAustausch swaps as on a file system without an exchange of two
+    // names; schreiben writes the unpacked data; freierPlatz tells a folder's free bytes.
+    std::function<void(const char* schritt)> beimSichern;
     std::function<void()> nachDerFrage;
     std::function<std::string(const QString& entpackt)> nachDemEntpacken;
     std::function<void(const char* schritt)> zwischenDenSchritten;
