@@ -1410,6 +1410,14 @@ TEST_F(RestoreTest, NewNumberIsClaimedWhenTheRestoreWrites) {
     EXPECT_EQ(Dump(projekte / "00000045.PRO/Velupro32.mdb"), Dump(projekt / "Velupro32.mdb"));
     EXPECT_EQ(namen(projekte),
               (std::vector<std::string>{"00000007.PRO", "00000044.PRO", "00000045.PRO", "Projekte.mdb"}));
+
+    // A listed number without its folder is taken too: the question comes before anything is claimed.
+    ASSERT_TRUE(velu::outside::ProjektListe(u.projekte).Eintragen("00000046", "Alt"));
+    MessageBoxScript script({MsgResult::Cancel});
+    QString nummer = "46";
+    EXPECT_TRUE(velu::Datensicherung::Checkpath(u, nummer, "01.01.2026", "Projekt zurücklesen").abbruch);
+    EXPECT_TRUE(script.LastText().startsWith("Das Projekt 00000046 ist schon vorhanden."))
+        << script.LastText().toStdString();
 }
 
 } // namespace
