@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -592,8 +591,7 @@ std::optional<std::string> KopiereInSchnappschuss(const fs::path& source, const 
     const archive::UniqueFd aus(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     const int err = !quelle ? errno : !aus ? errno : KopiereInhalt(quelle.Get(), aus.Get());
     if (err == 0) return std::string();
-    return "Die Datei '" + source.string() + "' kann nicht gesichert werden: " +
-           (!quelle ? std::string(std::strerror(err)) : archive::WriteErrorText(err));
+    return "Die Datei '" + source.string() + "' kann nicht gesichert werden: " + archive::WriteErrorText(err);
 }
 
 // Where a backup writes its archive until it is checked: a marked name beside the archive.
