@@ -1356,6 +1356,13 @@ TEST_F(RestoreTest, ProjectComesBackIntoAFolderThatHandsOnItsGroup) {
 
 namespace {
 
+// The names in a folder, lock files left out.
+std::vector<std::string> namen(const fs::path& ordner) {
+    auto n = velu::test::SortedNames(ordner);
+    std::erase_if(n, [](const std::string& s) { return s.ends_with(".lck"); });
+    return n;
+}
+
 // A project restored under a number that was free when it was chosen: a co-worker who makes that project
 // between the confirmation and the write keeps it (row and folder) and the restore is refused with nothing
 // left behind; a co-worker who tries once the restore claimed the number is refused instead.
@@ -1373,11 +1380,6 @@ TEST_F(RestoreTest, NewNumberIsClaimedWhenTheRestoreWrites) {
             return std::optional(z);
         });
         return std::pair(ok, script.LastText());
-    };
-    auto namen = [](const fs::path& ordner) { // lock files left out
-        auto n = velu::test::SortedNames(ordner);
-        std::erase_if(n, [](const std::string& s) { return s.ends_with(".lck"); });
-        return n;
     };
     QString fehler;
     auto anlegen = [&](QString nr) {
@@ -1476,14 +1478,8 @@ public:
 TEST_F(ExfatRestoreTest, RestoreWorksWithoutOwnersAndModesAndARefusedOneLeavesNothing) {
     ASSERT_EQ(fs::status(projekt).permissions(), fs::perms::all);
     const fs::path projekte = root / "office/Projekte";
-    auto namen = [&] {
-        std::vector<std::string> n;
-        for (const fs::path& ordner : {projekte, sys})
-            for (const auto& name : velu::test::SortedNames(ordner))
-                if (!name.ends_with(".lck")) n.push_back(name);
-        return n;
-    };
-    const std::vector<std::string> vorher = namen();
+    auto beide = [&] { return std::pair(namen(projekte), namen(sys)); };
+    const auto vorher = beide();
     for (int satz : {velu::AlleProjekte, velu::HoaiTabellen}) {
         SCOPED_TRACE(satz);
         const std::string gesichert = Snapshot(projekte) + Snapshot(sys);
@@ -1495,7 +1491,7 @@ TEST_F(ExfatRestoreTest, RestoreWorksWithoutOwnersAndModesAndARefusedOneLeavesNo
         EXPECT_FALSE(ok);
         EXPECT_TRUE(shown.back().text.startsWith(Nicht + "Prüfung gescheitert"))
             << shown.back().text.toStdString();
-        EXPECT_EQ(namen(), vorher);
+        EXPECT_EQ(beide(), vorher);
         if (satz == velu::AlleProjekte)
             Veraendern();
         else
@@ -1504,7 +1500,7 @@ TEST_F(ExfatRestoreTest, RestoreWorksWithoutOwnersAndModesAndARefusedOneLeavesNo
         ASSERT_TRUE(ok) << shown.back().text.toStdString();
         EXPECT_EQ(shown.back().text, "Die Datensicherung wurde erfolgreich zurückgelesen.");
         EXPECT_EQ(Snapshot(projekte) + Snapshot(sys), gesichert);
-        EXPECT_EQ(namen(), vorher);
+        EXPECT_EQ(beide(), vorher);
     }
 }
 
