@@ -74,14 +74,18 @@ bool IstSqlite(const fs::path& file) {
     return in.gcount() == 16 && std::string(head, 16) == std::string("SQLite format 3\0", 16);
 }
 
-// Lock files and rollback journals belong to a running database, not to its data.
+// Lock files and rollback journals belong to a running database, not to its data; so does the temporary
+// file of a save in progress ("<file>.<hex>.tmp" of the project data, "<file>.<HEX>-<n>.tmp" of a settings
+// file), which the save renames over its file or removes.
 bool Beiwerk(const fs::path& file) {
     const std::string n = file.filename().string();
     auto endsWith = [&](const char* s) {
         const std::string e(s);
         return n.size() >= e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0;
     };
-    return endsWith(".lck") || endsWith("-journal") || archive::IsWorkMarker(file);
+    static const QRegularExpression speichern(QStringLiteral("^.+\\.[0-9A-Fa-f]{1,8}(-[0-9]+)?\\.tmp$"));
+    return endsWith(".lck") || endsWith("-journal") || archive::IsWorkMarker(file) ||
+           speichern.match(Qs(file.filename())).hasMatch();
 }
 
 bool IstDatenbankName(const fs::path& file) {
@@ -345,8 +349,9 @@ fs::path DateiIn(const fs::path& folder, const QString& name) {
     return {};
 }
 
-// Every project the unpacked project list names must come with its folder and database, else restoring
-// would leave listed projects without their data. Empty when all are there.
+// Every project the unpacked project list names must come with its folder and its database, or with its
+// project data alone when it was made and never opened (it gets its database when it is first opened); else
+// restoring would leave listed projects without their data. Empty when all are there.
 std::string FehlendeProjekte(const fs::path& entpackt) {
     const fs::path liste = DateiIn(entpackt, "Projekte.mdb");
     std::string err;
@@ -359,9 +364,10 @@ std::string FehlendeProjekte(const fs::path& entpackt) {
             const QString ordner = ("00000000" + nr).right(8) + ".PRO";
             const fs::path o = ziffern.match(nr).hasMatch() ? DateiIn(entpackt, ordner) : fs::path();
             std::error_code ec;
-            if (o.empty() || !fs::is_directory(o, ec) || DateiIn(o, "Velupro32.mdb").empty())
+            if (o.empty() || !fs::is_directory(o, ec) ||
+                (DateiIn(o, "Velupro32.mdb").empty() && DateiIn(o, "Prodat").empty()))
                 return ("Die Datensicherung enthält das Projekt " + nr + " der Projektliste nicht (Ordner " +
-                        ordner + " mit Velupro32.mdb).")
+                        ordner + " mit Velupro32.mdb oder Prodat).")
                     .toStdString();
         }
     } catch (const db::DbError& e) {
@@ -485,8 +491,8 @@ bool GleicherName(const std::string& a, const QString& b) {
 }
 
 // What a data set cannot do without, checked on the entry list before anything is asked or touched: a
-// project needs its database, all projects need the project list and a database in every project folder, a
-// single-file set its files. Returns the German reason, empty when nothing is missing.
+// project needs its database, all projects need the project list and in every project folder its database
+// or its project data, a single-file set its files. Returns the German reason, empty when nothing is missing.
 QString FehltImArchiv(const QString& art, const std::vector<std::string>& eintraege) {
     auto hat = [&](const QString& name) {
         for (const auto& e : eintraege)
@@ -509,9 +515,11 @@ QString FehltImArchiv(const QString& art, const std::vector<std::string>& eintra
             const QString o = name.left(schnitt);
             if (o.endsWith(".PRO", Qt::CaseInsensitive) && !ordner.contains(o)) ordner << o;
         }
+        // A project made and not yet opened has its project data and no database yet.
         for (const QString& o : ordner)
-            if (!hat(o + "/Velupro32.mdb"))
-                return "Die Datensicherung enthält im Ordner " + o + " die Datei Velupro32.mdb nicht.";
+            if (!hat(o + "/Velupro32.mdb") && !hat(o + "/Prodat"))
+                return "Die Datensicherung enthält im Ordner " + o +
+                       " weder die Datei Velupro32.mdb noch Prodat.";
     } else if (art == "VELUDATE") {
         noetig = {"VELUDAT32.MDB", "VELUVOR32.MDB"};
     } else if (art == "SERIENBR") {
@@ -540,6 +548,23 @@ std::string PruefeArchiv(const fs::path& archiv) {
     return err.empty() ? PruefeEntpackt(art, temp->Path()) : err;
 }
 
+// Copies the open file von into aus; 0 or the errno of the failure.
+int KopiereInhalt(int von, int aus) {
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(von, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(aus, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return errno;
+            done += w;
+        }
+    }
+}
+
 // Copies the file name of the folder von to the new name ziel, made exclusively (whatever stands there, a
 // link included, is refused, never written through); *st: the new file's identity. Empty, or why not.
 std::string KopiereNeu(int von, const std::string& name, const fs::path& ziel, struct stat* st) {
@@ -554,22 +579,22 @@ std::string KopiereNeu(int von, const std::string& name, const fs::path& ziel, s
                               : archive::WriteErrorText(err));
     };
     if (!quelle || !aus) return fehler(errno);
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(quelle.Get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fehler(errno);
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(aus.Get(), buf + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) return fehler(errno);
-            done += w;
-        }
-    }
+    if (const int err = KopiereInhalt(quelle.Get(), aus.Get())) return fehler(err);
     if (::fsync(aus.Get()) != 0 && errno != EINVAL) return fehler(errno);
     ::fstat(aus.Get(), st);
     return {};
+}
+
+// Copies a file of the data set that is no database into the snapshot copy, so the archive holds it as it
+// was once read, whatever a save does to its name meanwhile. nullopt when the file is gone since it was
+// listed (a save's temporary file is); else empty, or why it cannot be copied.
+std::optional<std::string> KopiereInSchnappschuss(const fs::path& source, const fs::path& copy) {
+    const archive::UniqueFd quelle = archive::OpenPlainFile(source);
+    if (!quelle && errno == ENOENT) return std::nullopt;
+    const archive::UniqueFd aus(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const int err = !quelle ? errno : !aus ? errno : KopiereInhalt(quelle.Get(), aus.Get());
+    if (err == 0) return std::string();
+    return "Die Datei '" + source.string() + "' kann nicht gesichert werden: " + archive::WriteErrorText(err);
 }
 
 // Where a backup writes its archive until it is checked: a marked name beside the archive.
@@ -668,6 +693,8 @@ bool Datensicherung::CallSicherung(int nummer, const QString& archiv) {
         }
     }
 
+    if (beimSichern) beimSichern("aufgelistet");
+
     // Snapshots live in a work folder that goes on every way out; one that a killed backup left goes now.
     const fs::path tempOrdner = Fs(QDir::tempPath());
     archive::RemoveAbandonedWork(tempOrdner, SnapshotPrefix);
@@ -679,16 +706,14 @@ bool Datensicherung::CallSicherung(int nummer, const QString& archiv) {
     std::vector<archive::ArchiveFile> files;
     int n = 0;
     for (const auto& [name, file] : quellen) {
-        if (IstSqlite(file)) {
-            const fs::path copy = temp->Path() / ("db" + std::to_string(n++));
-            const std::string why = Schnappschuss(file, copy);
-            if (!why.empty())
-                return Fehler(title,
-                              "Die Datensicherung konnte nicht erstellt werden." + QString("\n") + Qs(why));
-            files.push_back({name, copy});
-        } else {
-            files.push_back({name, file});
-        }
+        const fs::path copy = temp->Path() / ("db" + std::to_string(n++));
+        const auto why =
+            IstSqlite(file) ? std::optional(Schnappschuss(file, copy)) : KopiereInSchnappschuss(file, copy);
+        if (!why) continue; // gone since it was listed: no longer part of the data set
+        if (!why->empty())
+            return Fehler(title,
+                          "Die Datensicherung konnte nicht erstellt werden." + QString("\n") + Qs(*why));
+        files.push_back({name, copy});
     }
     archive::ArchiveInfo info{deskriptor.toStdString(),
                               QDateTime::currentDateTime().toString("dd.MM.yyyy hh:mm:ss").toStdString()};
@@ -714,6 +739,7 @@ bool Datensicherung::CallSicherung(int nummer, const QString& archiv) {
     if (!why.empty())
         return Fehler(title, "Die Datensicherung konnte nicht erstellt werden." + QString("\n") +
                                  "Das Archiv ließe sich nicht zurücklesen: " + Qs(why));
+    if (beimSichern) beimSichern("geprueft");
     if (::rename(neuesArchiv.c_str(), archivPfad.c_str()) != 0)
         return Fehler(title, "Die Datensicherung konnte nicht erstellt werden." + QString("\n") +
                                  "Das Archiv '" + Qs(archivPfad) +
@@ -741,7 +767,11 @@ ProjektZiel Datensicherung::Checkpath(outside::ProjektUmgebung& umgebung, QStrin
     z.nummer = nr;
     const QString folder = umgebung.ProjekteOrdner() + nr + ".PRO";
     std::error_code ec;
-    const bool vorhanden = fs::is_directory(Fs(folder), ec) && !fs::is_empty(Fs(folder), ec);
+    bool vorhanden = fs::is_directory(Fs(folder), ec) && !fs::is_empty(Fs(folder), ec);
+    // A listed number is taken even without its folder: the restore would rename its row.
+    if (const auto liste = outside::ProjektListe(umgebung.ProjekteOrdner()).Liste())
+        for (const auto& p : *liste)
+            vorhanden = vorhanden || p.nummer == nr;
     if (vorhanden) {
         const QString frage = "Das Projekt " + nr + " ist schon vorhanden. Soll es mit der " + "\n" +
                               "Datensicherung vom " + datum + " überschrieben werden" + "\n" +
@@ -764,7 +794,10 @@ ProjektZiel Datensicherung::Checkpath(outside::ProjektUmgebung& umgebung, QStrin
     return z;
 }
 
-int TrageProjektEin(const QString& projekteOrdner, const QString& nummer, const QString& name) {
+namespace {
+// Runs aendere on the table PROJEKT of projekteOrdner's project list in one transaction; the table and its
+// unique index Pindex are created when missing. Returns 0, or the error number of the failure.
+int InProjektListe(const QString& projekteOrdner, const std::function<void(db::Database&)>& aendere) {
     const fs::path liste = Fs(projekteOrdner + "Projekte.mdb");
     auto db = db::Database::Open(db::Database::ResolvePath(liste.string()));
     if (!db) return SQLITE_CANTOPEN;
@@ -772,8 +805,53 @@ int TrageProjektEin(const QString& projekteOrdner, const QString& nummer, const 
         db::Transaction t(*db);
         if (!db->HasTable("PROJEKT")) db->Execute("CREATE TABLE PROJEKT (PrNr TEXT, PRBZ TEXT)");
         db->Execute("CREATE UNIQUE INDEX IF NOT EXISTS Pindex ON PROJEKT (PrNr)");
+        aendere(*db);
+        t.Commit();
+    } catch (const db::DbError& e) {
+        return e.code() ? e.code() : SQLITE_ERROR;
+    }
+    return 0;
+}
+
+// A restore to a number that was free when it was chosen claims it with its row before it writes, as a new
+// project does: the unique index gives the number to one of two clerks, and the restore that lost it writes
+// nothing. The row goes again when the restore fails before its data is in place.
+class Anspruch {
+public:
+    Anspruch(QString projekteOrdner, QString nummer)
+        : ordner_(std::move(projekteOrdner)), nr_(std::move(nummer)) {}
+    // 0, or the error number (SQLITE_CONSTRAINT: the number is listed).
+    int Erheben(const QString& name) {
+        name_ = name;
+        const int code = InProjektListe(ordner_, [&](db::Database& d) {
+            d.Execute("INSERT INTO PROJEKT (PrNr, PRBZ) VALUES (?, ?)",
+                      db::Params().Add(nr_.toStdString()).Add(name.toStdString()));
+        });
+        erhoben_ = code == 0;
+        return code;
+    }
+    void Behalten() { erhoben_ = false; }
+    ~Anspruch() {
+        if (erhoben_) GibProjektnummerFrei(ordner_, nr_, name_);
+    }
+
+private:
+    QString ordner_, nr_, name_;
+    bool erhoben_ = false;
+};
+} // namespace
+
+int GibProjektnummerFrei(const QString& projekteOrdner, const QString& nummer, const QString& name) {
+    return InProjektListe(projekteOrdner, [&](db::Database& d) {
+        d.Execute("DELETE FROM PROJEKT WHERE PrNr = ? AND PRBZ = ?",
+                  db::Params().Add(nummer.toStdString()).Add(name.toStdString()));
+    });
+}
+
+int TrageProjektEin(const QString& projekteOrdner, const QString& nummer, const QString& name) {
+    return InProjektListe(projekteOrdner, [&](db::Database& d) {
         const auto nr = db::Params().Add(nummer.toStdString());
-        auto rs = db->OpenRecordset("SELECT PrNr, PRBZ FROM PROJEKT WHERE PrNr = ?", nr);
+        auto rs = d.OpenRecordset("SELECT PrNr, PRBZ FROM PROJEKT WHERE PrNr = ?", nr);
         if (rs.Empty()) {
             rs.AddNew();
             rs.Set("PrNr", nummer.toStdString());
@@ -782,11 +860,7 @@ int TrageProjektEin(const QString& projekteOrdner, const QString& nummer, const 
         }
         rs.Set("PRBZ", name.toStdString());
         rs.Update();
-        t.Commit();
-    } catch (const db::DbError& e) {
-        return e.code() ? e.code() : SQLITE_ERROR;
-    }
-    return 0;
+    });
 }
 
 std::string ProjektEintragsNotiz(const QString& nummer, const QString& name) {
@@ -883,6 +957,7 @@ bool Datensicherung::SicherungBack(const QString& archiv, const QString& caption
                           "\n" + "\n" + "Sind Sie da wirklich sicher";
     if (MsgBox(owner_, frage, MsgButtons::OKCancel, MsgIcon::Question, titel, 1) != MsgResult::OK)
         return false;
+    if (nachDerFrage) nachDerFrage();
 
     // The swap keeps other restores of the targets out and first recovers what a dead one left; the files of
     // one data set go in all together or not at all.
@@ -894,6 +969,22 @@ bool Datensicherung::SicherungBack(const QString& archiv, const QString& caption
     for (const auto& z : ziele)
         if (auto belegt = Festhalten(z, gehalten))
             return misslungen("Die Datei '" + Qs(*belegt) + "' wird von einem anderen Benutzer verwendet.");
+
+    // A number that was free when it was chosen may have been taken since, by a co-worker's new project or
+    // restore: it is claimed now, and the restore that lost it changes nothing. A list that cannot be opened
+    // claims nothing; the entry after the restore reports it.
+    Anspruch anspruch(umgebung_.ProjekteOrdner(), projekt.nummer);
+    if (art == "PROJEKT" + Grad && !projekt.ueberschreiben) {
+        const QString vergeben = "Ein Projekt mit der Nummer " + projekt.nummer +
+                                 " gibt es inzwischen. Bitte wählen Sie eine andere Nummer.";
+        // Noted first: a restore killed before its data is in place gives the number back at the next start.
+        if (!(*tausch)[0].SetNote(ProjektEintragsNotiz(projekt.nummer, projekt.name)))
+            return misslungen("Die Arbeitsnotiz neben '" + Qs(ordner) + "' kann nicht geschrieben werden.");
+        if ((anspruch.Erheben(projekt.name) & 0xff) == SQLITE_CONSTRAINT) return misslungen(vergeben);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(ordner, ec)) && !fs::is_empty(ordner, ec))
+            return misslungen(vergeben);
+    }
 
     // Unpacked beside the target, so the swap is a rename within one file system: a folder data set right
     // into its staged folder, single files into a folder beside the first and then staged beside each. The
@@ -964,6 +1055,7 @@ bool Datensicherung::SicherungBack(const QString& archiv, const QString& caption
 
     why = tausch->Swap(zwischenDenSchritten, !ohneAustausch);
     if (!why.empty()) return misslungen(Qs(why));
+    anspruch.Behalten();
     gehalten.clear();
     if (projektArt) MakeProjekteintrag(projekt.nummer, projekt.name, caption);
     tausch->Finish(zwischenDenSchritten);

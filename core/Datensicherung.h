@@ -50,8 +50,13 @@ struct ProjektZiel {
 // one transaction; the table is created when missing. Returns 0, or the error number of the failure.
 int TrageProjektEin(const QString& projekteOrdner, const QString& nummer, const QString& name);
 
+// Gives back the number a project restore claimed for its data (the row of nummer, while it still has name)
+// when that data never came. Returns 0, or the error number of the failure.
+int GibProjektnummerFrei(const QString& projekteOrdner, const QString& nummer, const QString& name);
+
 // The note a project restore keeps with its swap, so that a restore killed after the swap still gets its
-// entry in the project list at the next start; nullopt when note is no such note.
+// entry in the project list at the next start, and one killed before gives back the number it claimed;
+// nullopt when note is no such note.
 std::string ProjektEintragsNotiz(const QString& nummer, const QString& name);
 std::optional<std::pair<QString, QString>> LeseProjektEintragsNotiz(const std::string& note);
 
@@ -82,10 +87,14 @@ public:
     static ProjektZiel Checkpath(outside::ProjektUmgebung& umgebung, QString& nummerText,
                                  const QString& datum, const QString& title, QWidget* owner = nullptr);
 
-    // Test seams. nachDemEntpacken runs after unpacking and checking, before the swap; a non-empty text fails
-    // the restore. zwischenDenSchritten runs between the swap's steps; ohneAustausch swaps as on a file
-    // system without an exchange of two names; schreiben writes the unpacked data; freierPlatz tells a
-    // folder's free bytes.
+    // Test seams. beimSichern runs between a backup's steps: "aufgelistet" when its files are listed, before
+    // they are read, and "geprueft" when its archive is written and checked, before it takes the archive's
+    // name. nachDerFrage runs when a restore was confirmed, before anything is written. nachDemEntpacken runs
+    // after unpacking and checking, before the swap; a non-empty text fails the restore. zwischenDenSchritten
+    // runs between the swap's steps; ohneAustausch swaps as on a file system without an exchange of two
+    // names; schreiben writes the unpacked data; freierPlatz tells a folder's free bytes.
+    std::function<void(const char* schritt)> beimSichern;
+    std::function<void()> nachDerFrage;
     std::function<std::string(const QString& entpackt)> nachDemEntpacken;
     std::function<void(const char* schritt)> zwischenDenSchritten;
     bool ohneAustausch = false;

@@ -2,7 +2,9 @@
 
 #include "core/DataSwap.h"
 #include "core/Datensicherung.h"
+#include "platform/archive/OfficeEntry.h"
 #include "platform/archive/WorkFolder.h"
+#include "platform/archive/WorkLock.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/db/Database.h"
 #include "platform/forms/MessageBox.h"
@@ -13,7 +15,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace velu {
 
@@ -22,6 +26,15 @@ namespace fs = std::filesystem;
 namespace {
 fs::path Fs(const QString& p) {
     return fs::path(p.toStdString());
+}
+// The lines of a work marker, read without waiting on whatever else may have taken its name.
+QStringList Notizen(const fs::path& marker) {
+    const archive::UniqueFd fd = archive::OpenPlainFile(marker);
+    QByteArray text;
+    char buf[4096];
+    for (ssize_t n; fd && text.size() < 65536 && (n = ::read(fd.Get(), buf, sizeof buf)) > 0;)
+        text.append(buf, n);
+    return QString::fromUtf8(text).split('\n');
 }
 } // namespace
 
@@ -58,7 +71,14 @@ void RecoverAfterCrash(outside::ProjektUmgebung& umgebung, const QString& sysPfa
             ziele.insert(fs::path(it->path().string()).replace_extension());
     // A project restore killed after its swap still gets its entry in the project list, under its own number.
     for (const auto& z : ziele) {
+        std::optional<std::pair<QString, QString>> vermerkt; // noted before the restore claimed its number
+        for (const QString& zeile : Notizen(archive::WorkLock::MarkerOf(z)))
+            if (auto e = LeseProjektEintragsNotiz(zeile.toStdString())) vermerkt = e;
         const auto eintrag = LeseProjektEintragsNotiz(recover(z, {}));
+        // Recovered, and the data never came: the number goes back.
+        if (!eintrag && vermerkt && !HasSwapLeftovers(z) && !fs::exists(fs::symlink_status(z, ec)) &&
+            vermerkt->first + ".PRO" == QString::fromStdString(z.filename().string()))
+            GibProjektnummerFrei(umgebung.ProjekteOrdner(), vermerkt->first, vermerkt->second);
         if (!eintrag) continue;
         if (eintrag->first + ".PRO" == QString::fromStdString(z.filename().string()))
             TrageProjektEin(umgebung.ProjekteOrdner(), eintrag->first, eintrag->second);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,13 +34,46 @@ UniqueFd OpenFolderAt(int dir, const std::string& name, bool create) {
     return UniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+namespace {
+std::vector<std::string> Names(int dir);
+
+// Whether fd lies on a volume that keeps no owner and mode per entry (FAT, exFAT, NTFS, FUSE and SMB mounts
+// report the mount's owner and mode for every entry, whatever was asked for).
+bool KeepsNoModes(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44UL:     // FAT
+    case 0x2011bab0UL: // exFAT
+    case 0x5346544eUL: // NTFS
+    case 0x65735546UL: // FUSE
+    case 0xff534d42UL: // CIFS
+    case 0xfe534d42UL: // SMB2
+    case 0x517bUL:     // SMB
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 UniqueFd CreateFolderAt(int dir, const std::string& name) {
     if (::mkdirat(dir, name.c_str(), 0700) != 0) return UniqueFd();
     UniqueFd fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     // Between making and opening, the name may have been given to another folder: ours is owned by us with
-    // the mode we gave it (a set-group-ID bit inherited from the office folder aside).
-    struct stat st {};
-    if (fd && (::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700)) {
+    // the mode we gave it (a set-group-ID bit inherited from the office folder aside). A volume without
+    // owners and modes shows every folder as it shows the one it lies in: there ours is that and empty.
+    struct stat st {
+    }, parent{};
+    const bool ours = fd && ::fstat(fd.Get(), &st) == 0 &&
+                      ((st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700) ||
+                       (KeepsNoModes(fd.Get()) && ::fstat(dir, &parent) == 0 && st.st_uid == parent.st_uid &&
+                        st.st_gid == parent.st_gid && (st.st_mode & 0777) == (parent.st_mode & 0777) &&
+                        Names(fd.Get()).empty()));
+    if (fd && !ours) {
+        // The name is the caller's to make: an empty folder refused there goes again.
+        if (const auto e = EntryAt(dir, name); e && SameEntry(*e, st))
+            ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
         errno = EEXIST;
         return UniqueFd();
     }

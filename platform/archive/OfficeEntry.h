@@ -43,8 +43,8 @@ private:
 UniqueFd OpenFolder(const std::filesystem::path& folder);
 // Opens the folder name in dir without following a link; create: makes it first where it is missing.
 UniqueFd OpenFolderAt(int dir, const std::string& name, bool create = false);
-// Makes the folder name in dir exclusively with mode 0700 and opens it; invalid (EEXIST) when anything
-// stands there.
+// Makes the folder name in dir exclusively with mode 0700 (on a volume without owners and modes: as the
+// volume shows every folder) and opens it; invalid (EEXIST) when anything stands there or took its place.
 UniqueFd CreateFolderAt(int dir, const std::string& name);
 // Makes the file name in dir exclusively for writing (mode before the umask).
 UniqueFd CreateFileAt(int dir, const std::string& name, mode_t mode = 0600);

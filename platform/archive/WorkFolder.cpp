@@ -2,6 +2,7 @@
 
 #include "platform/archive/SystemFehler.h"
 
+#include <map>
 #include <vector>
 
 namespace velu::archive {
@@ -30,19 +31,19 @@ WorkFolder::~WorkFolder() {
 }
 
 void RemoveAbandonedWork(const fs::path& parent, const std::string& prefix) {
+    // Every name belongs to the work whose marker its name begins with (a backup's check marker owns the
+    // archive it writes, and libzip's temporary file of that): it goes only while that marker is free.
     std::error_code ec;
-    std::vector<fs::path> items;
+    std::map<fs::path, std::vector<fs::path>> work;
     for (auto it = fs::directory_iterator(parent, ec); !ec && it != fs::directory_iterator();
          it.increment(ec))
-        if (it->path().filename().string().rfind(prefix, 0) == 0) items.push_back(it->path());
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            work[OwnerMarker(it->path(), prefix)].push_back(it->path());
     // A marker that can be taken belongs to no running process; dropping the lock removes the marker.
-    for (const auto& item : items) {
-        if (IsWorkMarker(item)) {
-            WorkLock::Take(item);
-        } else if (auto lock = WorkLock::Take(WorkLock::MarkerOf(item))) {
-            fs::remove_all(item, ec);
-        }
-    }
+    for (const auto& [marker, items] : work)
+        if (const auto lock = WorkLock::Take(marker))
+            for (const auto& item : items)
+                if (item != marker) fs::remove_all(item, ec);
 }
 
 } // namespace velu::archive

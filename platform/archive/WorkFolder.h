@@ -25,7 +25,8 @@ private:
 };
 
 // Removes what work of a dead process left in parent under names starting with prefix: folders and files
-// whose marker is gone or free, and free markers.
+// whose owner's marker (OwnerMarker) is gone or free, and free markers. Work that a running process holds
+// stays, whatever it made beside its marker.
 void RemoveAbandonedWork(const std::filesystem::path& parent, const std::string& prefix);
 
 } // namespace velu::archive

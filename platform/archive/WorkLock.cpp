@@ -2,6 +2,7 @@
 
 #include "platform/archive/SystemFehler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Suffix = ".arbeit";
+constexpr size_t RandomLetters = 6; // of a name TakeNew gives
 
 enum class Outcome { Taken, Held, Failed, Exists };
 
@@ -67,6 +69,11 @@ bool IsWorkMarker(const fs::path& path) {
     return n.size() > s.size() && n.compare(n.size() - s.size(), s.size(), s) == 0;
 }
 
+fs::path OwnerMarker(const fs::path& item, const std::string& prefix) {
+    const std::string n = item.filename().string();
+    return item.parent_path() / (n.substr(0, std::min(n.size(), prefix.size() + RandomLetters)) + Suffix);
+}
+
 std::unique_ptr<WorkLock> WorkLock::Take(const fs::path& marker, std::string* error) {
     int fd = -1;
     if (OpenLocked(marker, O_CREAT, &fd, error) != Outcome::Taken) return nullptr;
@@ -79,7 +86,7 @@ std::unique_ptr<WorkLock> WorkLock::TakeNew(const fs::path& folder, const std::s
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = prefix;
-        for (int i = 0; i < 6; ++i)
+        for (size_t i = 0; i < RandomLetters; ++i)
             name += letters[rd() % (sizeof letters - 1)];
         const fs::path marker = folder / (name + Suffix);
         std::error_code ec;

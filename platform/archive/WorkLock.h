@@ -44,5 +44,8 @@ private:
 
 // True when path names the marker of a work item.
 bool IsWorkMarker(const std::filesystem::path& path);
+// The marker of the work that TakeNew(folder, prefix) started and whose names begin like item's (its item,
+// and what the work made under names beginning with the item's): "<prefix><random>.arbeit" in item's folder.
+std::filesystem::path OwnerMarker(const std::filesystem::path& item, const std::string& prefix);
 
 } // namespace velu::archive

@@ -334,3 +334,55 @@ TEST_F(BackupTest, OnlyAnArchiveThatCanBeRestoredIsReportedAsBackedUp) {
 }
 
 } // namespace
+
+namespace {
+
+// Backups of all projects in an office at work: a project made in the chooser and never opened (Prodat, no
+// database yet), a save of project data while the files are read (its temporary file beside Prodat, a note
+// gone since it was listed), and a co-worker's backup into the same folder that starts while this one's
+// archive waits for its name. Both are written, nothing of the other's goes, and each comes back as it was.
+TEST_F(BackupTest, AllProjectsBackedUpBesideSavesAndCoWorkers) {
+    QString nummer = "12";
+    ASSERT_TRUE(velu::outside::ProjektListe(u.projekte).ProjektAnlegen(nummer, "Schule"));
+    const fs::path schule = root / "office/Projekte/00000012.PRO";
+    ASSERT_FALSE(fs::exists(schule / "Velupro32.mdb"));
+    std::ofstream(projekt / "Prodat.1a2b3c4d.tmp") << "halb gespeichert";
+    std::ofstream(projekt / "Notiz.txt") << "gleich weg";
+    const QString zweites = QString::fromStdString((root / "zweites.zip").string());
+    MessageBoxScript script;
+    velu::Datensicherung a(u, Sys()), b(u, Sys());
+    std::string gesichert; // the office as both back it up
+    a.beimSichern = [&](const char* schritt) {
+        if (std::string(schritt) == "aufgelistet") {
+            ASSERT_TRUE(velu::outside::SchreibeProdat(QString::fromStdString((projekt / "Prodat").string()),
+                                                      "Neubau Kita Ost"));
+            fs::remove(projekt / "Prodat.1a2b3c4d.tmp");
+            fs::remove(projekt / "Notiz.txt");
+            gesichert = Snapshot(root / "office");
+        } else {
+            EXPECT_TRUE(b.CallSicherung(2, zweites)) << script.LastText().toStdString();
+        }
+    };
+    ASSERT_TRUE(a.CallSicherung(2, archiv)) << script.LastText().toStdString();
+    ASSERT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(script.Shown()[0].text, "Alle Projekte wurden in " + zweites + " gesichert.");
+    EXPECT_EQ(script.Shown()[1].text, "Alle Projekte wurden in " + archiv + " gesichert.");
+    EXPECT_EQ(velu::test::SortedNames(root),
+              (std::vector<std::string>{"archiv.zip", "heim", "office", "sys", "zweites.zip"}));
+    for (const QString& datei : {archiv, zweites}) {
+        SCOPED_TRACE(datei.toStdString());
+        auto names = *velu::archive::ListEntries(datei.toStdString());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"00000007.PRO/Prodat", "00000007.PRO/Velupro32.mdb",
+                                                   "00000012.PRO/Prodat", "Projekte.mdb"}));
+        fs::remove_all(schule);
+        velu::outside::SchreibeProdat(QString::fromStdString((projekt / "Prodat").string()), "danach");
+        MessageBoxScript zurueck({velu::forms::MsgResult::OK});
+        velu::Datensicherung engine(u, Sys());
+        ASSERT_TRUE(engine.SicherungBack(datei, "Datensicherung zurücklesen", {}))
+            << zurueck.LastText().toStdString();
+        EXPECT_EQ(Snapshot(root / "office"), gesichert);
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "AltProjekt.h"
 #include "DaSiFixture.h"
 #include "Deklarationen.h"
+#include "WorkFolderNames.h"
 
 #include "core/DaSiin.h"
 #include "core/DaSiinPro.h"
@@ -460,14 +461,14 @@ TEST_F(RestoreTest, ArchiveLackingItsDataSetChangesNothing) {
          false,
          true,
          ohneListe},
-        {"all projects, a project folder without database",
+        {"all projects, a project folder without database or project data",
          "ALLEPROJEKE",
          {{"Projekte.mdb", "liste.mdb"},
           {"00000007.PRO/Velupro32.mdb", "projekt.mdb"},
-          {"00000009.pro/Prodat", "text"}},
+          {"00000009.pro/liesmich.txt", "text"}},
          false,
          true,
-         "Die Datensicherung enthält im Ordner 00000009.pro die Datei Velupro32.mdb nicht."},
+         "Die Datensicherung enthält im Ordner 00000009.pro weder die Datei Velupro32.mdb noch Prodat."},
         {"all projects, the list is no project list",
          "ALLEPROJEKE",
          {{"Projekte.mdb", "projekt.mdb"}, {"00000007.PRO/Velupro32.mdb", "projekt.mdb"}},
@@ -1349,6 +1350,158 @@ TEST_F(RestoreTest, ProjectComesBackIntoAFolderThatHandsOnItsGroup) {
     const auto shown = Zuruecklesen(*this, &ok);
     ASSERT_TRUE(ok) << shown.back().text.toStdString();
     EXPECT_EQ(Dump(projekt / "Velupro32.mdb"), vorher);
+}
+
+} // namespace
+
+namespace {
+
+// The names in a folder, lock files left out.
+std::vector<std::string> namen(const fs::path& ordner) {
+    auto n = velu::test::SortedNames(ordner);
+    std::erase_if(n, [](const std::string& s) { return s.ends_with(".lck"); });
+    return n;
+}
+
+// A project restored under a number that was free when it was chosen: a co-worker who makes that project
+// between the confirmation and the write keeps it (row and folder) and the restore is refused with nothing
+// left behind; a co-worker who tries once the restore claimed the number is refused instead.
+TEST_F(RestoreTest, NewNumberIsClaimedWhenTheRestoreWrites) {
+    Backup(1);
+    const fs::path projekte = root / "office/Projekte";
+    auto zuruecklesen = [&](const QString& nr, const std::function<void(velu::Datensicherung&)>& seam) {
+        MessageBoxScript script({MsgResult::OK, MsgResult::OK});
+        velu::Datensicherung engine(u, Sys());
+        seam(engine);
+        const bool ok = engine.SicherungBack(archiv, "Datensicherung zurücklesen", [&](const QString&) {
+            QString nummer = nr;
+            auto z = velu::Datensicherung::Checkpath(u, nummer, Datum(), "Projekt zurücklesen");
+            z.name = "Kopie Kita";
+            return std::optional(z);
+        });
+        return std::pair(ok, script.LastText());
+    };
+    QString fehler;
+    auto anlegen = [&](QString nr) {
+        return velu::outside::ProjektListe(u.projekte).ProjektAnlegen(nr, "Schule", &fehler);
+    };
+
+    auto [ok, text] = zuruecklesen("44", [&](velu::Datensicherung& e) {
+        e.nachDerFrage = [&] { EXPECT_TRUE(anlegen("44")) << fehler.toStdString(); };
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(text, Nicht +
+                        "Ein Projekt mit der Nummer 00000044 gibt es inzwischen. Bitte wählen Sie eine "
+                        "andere Nummer." +
+                        Unveraendert);
+    EXPECT_EQ(Eintrag("00000044"), "=Schule");
+    EXPECT_EQ(namen(projekte / "00000044.PRO"), std::vector<std::string>{"Prodat"});
+    EXPECT_EQ(
+        velu::outside::LeseProdatFeld(QString::fromStdString((projekte / "00000044.PRO/Prodat").string()), 0),
+        "Schule");
+
+    std::tie(ok, text) = zuruecklesen("45", [&](velu::Datensicherung& e) {
+        e.nachDemEntpacken = [&](const QString&) {
+            EXPECT_FALSE(anlegen("45"));
+            EXPECT_EQ(fehler, "Ein Projekt mit der Nummer 00000045 gibt es schon.");
+            return std::string();
+        };
+    });
+    EXPECT_TRUE(ok) << text.toStdString();
+    EXPECT_EQ(Eintrag("00000045"), "=Kopie Kita");
+    EXPECT_EQ(Dump(projekte / "00000045.PRO/Velupro32.mdb"), Dump(projekt / "Velupro32.mdb"));
+    EXPECT_EQ(namen(projekte),
+              (std::vector<std::string>{"00000007.PRO", "00000044.PRO", "00000045.PRO", "Projekte.mdb"}));
+
+    // A listed number without its folder is taken too: the question comes before anything is claimed.
+    ASSERT_TRUE(velu::outside::ProjektListe(u.projekte).Eintragen("00000046", "Alt"));
+    MessageBoxScript script({MsgResult::Cancel});
+    QString nummer = "46";
+    EXPECT_TRUE(velu::Datensicherung::Checkpath(u, nummer, "01.01.2026", "Projekt zurücklesen").abbruch);
+    EXPECT_TRUE(script.LastText().startsWith("Das Projekt 00000046 ist schon vorhanden."))
+        << script.LastText().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The output of a command, nullopt when it failed.
+std::optional<std::string> Befehl(const std::string& befehl) {
+    FILE* p = ::popen((befehl + " 2>/dev/null").c_str(), "r");
+    if (!p) return std::nullopt;
+    std::string out;
+    char buf[256];
+    while (const size_t n = std::fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
+    if (::pclose(p) != 0) return std::nullopt;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// The whole test office on an exFAT volume through FUSE (a loop device, so root only): a volume that keeps
+// no owners and modes, and shows every folder as 0777 whatever the program asked for.
+class ExfatRestoreTest : public RestoreTest {
+public:
+    void SetUp() override {
+        testApp();
+        const std::string bild = abbild.path().toStdString() + "/exfat.img";
+        const std::string ort = dir.path().toStdString();
+        fs::resize_file((std::ofstream(bild), bild), 64 << 20);
+        std::optional<std::string> geraet;
+        if (::geteuid() == 0 && ::access("/dev/fuse", W_OK) == 0 && Befehl("mkfs.exfat " + bild))
+            geraet = Befehl("losetup -f --show " + bild);
+        if (geraet && Befehl("mount.exfat-fuse " + *geraet + " " + ort)) {
+            schleife = *geraet;
+        } else {
+            if (geraet) Befehl("losetup -d " + *geraet);
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true") FAIL() << "exFAT kann nicht eingehängt werden";
+            GTEST_SKIP() << "exFAT through FUSE needs root, /dev/fuse, exfat-fuse and exfatprogs";
+        }
+        ASSERT_EQ(Befehl("stat -f -c %T " + ort), "fuseblk");
+        RestoreTest::SetUp();
+    }
+    void TearDown() override {
+        RestoreTest::TearDown();
+        if (schleife.empty()) return;
+        Befehl("umount " + dir.path().toStdString());
+        Befehl("losetup -d " + schleife);
+    }
+    QTemporaryDir abbild;
+    std::string schleife;
+};
+
+// On exFAT all projects and the fee tables come back as backed up; a restore refused after unpacking
+// leaves no work folder of its own behind, and the next one works.
+TEST_F(ExfatRestoreTest, RestoreWorksWithoutOwnersAndModesAndARefusedOneLeavesNothing) {
+    ASSERT_EQ(fs::status(projekt).permissions(), fs::perms::all);
+    const fs::path projekte = root / "office/Projekte";
+    auto beide = [&] { return std::pair(namen(projekte), namen(sys)); };
+    const auto vorher = beide();
+    for (int satz : {velu::AlleProjekte, velu::HoaiTabellen}) {
+        SCOPED_TRACE(satz);
+        const std::string gesichert = Snapshot(projekte) + Snapshot(sys);
+        Backup(satz);
+        bool ok = true;
+        auto shown = Zuruecklesen(*this, &ok, [](velu::Datensicherung& e) {
+            e.nachDemEntpacken = [](const QString&) { return std::string("Prüfung gescheitert"); };
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(shown.back().text.startsWith(Nicht + "Prüfung gescheitert"))
+            << shown.back().text.toStdString();
+        EXPECT_EQ(beide(), vorher);
+        if (satz == velu::AlleProjekte)
+            Veraendern();
+        else
+            velu::db::Database::Open(sys / "VELUDAT32.MDB")->Execute("DELETE FROM Daten");
+        shown = Zuruecklesen(*this, &ok);
+        ASSERT_TRUE(ok) << shown.back().text.toStdString();
+        EXPECT_EQ(shown.back().text, "Die Datensicherung wurde erfolgreich zurückgelesen.");
+        EXPECT_EQ(Snapshot(projekte) + Snapshot(sys), gesichert);
+        EXPECT_EQ(beide(), vorher);
+    }
 }
 
 } // namespace

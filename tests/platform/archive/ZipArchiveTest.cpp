@@ -264,6 +264,29 @@ TEST(WorkLock, HeldMarkerKeepsOthersOut) {
     running.reset();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(fs::exists(WorkLock::MarkerOf(path)));
+
+    // What a running backup made beside its marker (its archive, libzip's temporary file of it, the writer's
+    // marker) stays with it, however the names go on; the same of a dead backup goes.
+    auto pruef = WorkLock::TakeNew(root, ".velusicherung-");
+    ASSERT_TRUE(pruef);
+    const std::string item = pruef->Item().filename().string();
+    const auto schreiber = WorkLock::Take(root / (item + ".zip.arbeit"));
+    ASSERT_TRUE(schreiber);
+    std::vector<std::string> laufend = {item + ".arbeit", item + ".zip", item + ".zip.Ab12Cd",
+                                        item + ".zip.arbeit"};
+    WriteText(root / laufend[1], "wird geprüft");
+    WriteText(root / laufend[2], "wird geschrieben");
+    for (const char* tot :
+         {".velusicherung-Tot123.arbeit", ".velusicherung-Tot123.zip", ".velusicherung-Tot123.zip.Xy12Zz"})
+        WriteText(root / tot, "");
+    RemoveAbandonedWork(root, ".velusicherung-");
+    names.clear();
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.path().filename().string().rfind(".velusicherung-", 0) == 0)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(laufend.begin(), laufend.end());
+    EXPECT_EQ(names, laufend);
 }
 
 // Links standing in the folder being unpacked into, at a sub-folder's or a file's name: nothing is written
