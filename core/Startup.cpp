@@ -363,6 +363,41 @@ void CallShowProdat() {
 
 namespace {
 
+// Whether the folder is an empty mount point that fstab lists while nothing is mounted there: the office's
+// share not connected.
+bool LeererEinhaengepunkt(const QString& ordner, const QString& fstab) {
+    const QDir dir(ordner);
+    if (!dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return false;
+    struct stat selbst {
+    }, oben{};
+    const QByteArray pfad = QFile::encodeName(dir.canonicalPath());
+    if (::stat(pfad.constData(), &selbst) != 0 || ::stat((pfad + "/..").constData(), &oben) != 0 ||
+        selbst.st_dev != oben.st_dev)
+        return false;
+    QFile f(fstab);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    while (!f.atEnd()) {
+        const QList<QByteArray> felder = f.readLine().simplified().split(' ');
+        if (felder.size() < 2 || felder[0].startsWith('#')) continue;
+        // Blanks in the mount point stand as octal escapes ("\040").
+        QByteArray punkt;
+        for (qsizetype i = 0; i < felder[1].size(); ++i) {
+            if (felder[1][i] == '\\' && i + 3 < felder[1].size()) {
+                bool ok = false;
+                const int c = felder[1].mid(i + 1, 3).toInt(&ok, 8);
+                if (ok) {
+                    punkt += char(c);
+                    i += 3;
+                    continue;
+                }
+            }
+            punkt += felder[1][i];
+        }
+        if (QDir::cleanPath(QFile::decodeName(punkt)) == dir.canonicalPath()) return true;
+    }
+    return false;
+}
+
 // Takes the single-instance lock. Several clerks share the office folder, so the lock lies where only this
 // user's processes on this computer reach it; a lock that cannot be made (no runtime folder, a full disk)
 // is no second instance.
@@ -397,14 +432,24 @@ StartErgebnis Main(const StartOptionen& opt, std::unique_ptr<QLockFile>& lock) {
         MsgBox(nullptr, opt.bueroNameFehler, MsgButtons::OK, MsgIcon::Critical);
         return StartErgebnis::BueroFehler;
     }
-    if (opt.bueroBenannt && !QFileInfo::exists(opt.bueroOrdner) &&
-        MsgBox(nullptr,
-               "Der Datenordner " + opt.bueroOrdner +
-                   " aus VELUNTA_HOME ist nicht vorhanden. Ist vielleicht das Laufwerk oder die Freigabe "
-                   "des Büros nicht verbunden?\n\nSoll der Ordner neu angelegt werden? Er erhält ein neues, "
-                   "leeres Büro mit einem Demoprojekt.",
-               MsgButtons::YesNo, MsgIcon::Question, {}, 1) != forms::MsgResult::Yes)
-        return StartErgebnis::BueroFehler;
+    if (opt.bueroBenannt) {
+        QString frage;
+        if (!QFileInfo::exists(opt.bueroOrdner))
+            frage =
+                "Der Datenordner " + opt.bueroOrdner +
+                " aus VELUNTA_HOME ist nicht vorhanden. Ist vielleicht das Laufwerk oder die Freigabe des "
+                "Büros nicht verbunden?\n\nSoll der Ordner neu angelegt werden? Er erhält ein neues, leeres "
+                "Büro mit einem Demoprojekt.";
+        else if (LeererEinhaengepunkt(opt.bueroOrdner, opt.fstab))
+            frage =
+                "Der Datenordner " + opt.bueroOrdner +
+                " aus VELUNTA_HOME ist leer: das Laufwerk oder die Freigabe, die dort eingehängt wird, ist "
+                "nicht verbunden.\n\nSoll dort trotzdem ein neues, leeres Büro mit einem Demoprojekt "
+                "angelegt werden? Sobald die Freigabe verbunden ist, ist es nicht mehr zu sehen.";
+        if (!frage.isEmpty() &&
+            MsgBox(nullptr, frage, MsgButtons::YesNo, MsgIcon::Question, {}, 1) != forms::MsgResult::Yes)
+            return StartErgebnis::BueroFehler;
+    }
     if (!QDir().mkpath(opt.bueroOrdner)) {
         MsgBox(nullptr, "Der Datenordner " + opt.bueroOrdner + " konnte nicht angelegt werden.",
                MsgButtons::OK, MsgIcon::Critical);

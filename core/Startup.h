@@ -76,6 +76,9 @@ struct StartOptionen {
     // Where this user's processes on this computer keep their locks; empty: the runtime folder
     // ($XDG_RUNTIME_DIR).
     QString laufzeitOrdner;
+    // The system's list of file systems to mount: a named office folder that is an empty mount point of one
+    // not mounted now is treated as missing.
+    QString fstab = QStringLiteral("/etc/fstab");
 };
 
 // The office folder as the environment names it ($VELUNTA_HOME, else the default place).

@@ -190,6 +190,7 @@ TEST(BueroOrt, ANamedOfficeThatCannotBeUsedOrIsMissingIsNotMadeSilently) {
         velu::BueroAusUmgebung(opt);
         opt.programmDaten = w.daten;
         opt.laufzeitOrdner = w.tmp.path();
+        opt.fstab = w.daten + "/fstab";
         std::unique_ptr<QLockFile> lock;
         const velu::StartErgebnis e = velu::Main(opt, lock);
         qunsetenv("VELUNTA_HOME");
@@ -236,7 +237,29 @@ TEST(BueroOrt, ANamedOfficeThatCannotBeUsedOrIsMissingIsNotMadeSilently) {
         EXPECT_EQ(script.Shown()[0].text, frage);
         EXPECT_EQ(App().ProjektDBPfad(), fehlt + "/Projekte/00000001.PRO/Velupro32.mdb");
     }
-    // The office made there, and an existing empty folder, start without a word.
+    // The empty mount point of a share not mounted now: asked as well.
+    const QString punkt = w.tmp.path() + "/mnt/Büro Freigabe";
+    ASSERT_TRUE(QDir().mkpath(punkt));
+    {
+        QFile fstab(w.daten + "/fstab");
+        ASSERT_TRUE(fstab.open(QIODevice::WriteOnly));
+        fstab.write("# Büro\n//server/buero " + QString(punkt).replace(" ", "\\040").toUtf8() +
+                    " cifs noauto,user 0 0\n");
+    }
+    {
+        velu::forms::MessageBoxScript script({velu::forms::MsgResult::No});
+        EXPECT_EQ(start(punkt.toUtf8(), script), velu::StartErgebnis::BueroFehler);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.LastText(),
+                  "Der Datenordner " + punkt +
+                      " aus VELUNTA_HOME ist leer: das Laufwerk oder die Freigabe, die dort "
+                      "eingehängt wird, ist nicht verbunden.\n\nSoll dort trotzdem ein neues, "
+                      "leeres Büro mit einem Demoprojekt angelegt werden? Sobald die Freigabe "
+                      "verbunden ist, ist es nicht mehr zu sehen.");
+        EXPECT_TRUE(
+            QDir(punkt).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
+    // The office made there, and an existing empty folder fstab does not name, start without a word.
     const QString leer = w.tmp.path() + "/leer";
     ASSERT_TRUE(QDir().mkpath(leer));
     for (const QString& buero : {fehlt, leer}) {
