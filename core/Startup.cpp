@@ -111,9 +111,8 @@ bool KopiereDatei(const QString& von, const QString& nach, QString* fehler,
     // the same moment never share one, and only a dead copy's leftover is removed.
     const std::string praefix = name + ".kopie-";
     archive::RemoveAbandonedWork(ziel.parent_path(), praefix);
-    std::string warum;
-    const auto arbeit = archive::WorkLock::TakeNew(ziel.parent_path(), praefix, &warum);
-    if (!arbeit) return scheitert(warum);
+    const auto arbeit = archive::WorkLock::TakeNew(ziel.parent_path(), praefix);
+    if (!arbeit) return schreibfehler(nach.toStdString(), errno);
     const std::string kopie = arbeit->Item().filename().string();
     schritt("anlegen");
     // The template may be delivered through a link; it is only read, and only when it is a plain file.

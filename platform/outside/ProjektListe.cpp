@@ -53,14 +53,16 @@ bool ProjektListe::Anlegen(QString* fehler) {
     const std::filesystem::path ordner = Fs(QDir::cleanPath(ordner_)), datei = Fs(Datei());
     const std::string praefix = datei.filename().string() + ".neu-";
     archive::RemoveAbandonedWork(ordner, praefix);
-    std::string err;
-    const auto arbeit = archive::WorkLock::TakeNew(ordner, praefix, &err);
-    const archive::UniqueFd dir = arbeit ? archive::OpenFolder(ordner) : archive::UniqueFd();
-    if (!dir) {
-        Set(fehler, err.empty() ? QStringLiteral("Der Projektordner konnte nicht geöffnet werden: ") + ordner_
-                                : QString::fromStdString(err));
+    auto scheitert = [&](int fehlerNr) {
+        Set(fehler, QStringLiteral("Die Projektliste ") + Datei() +
+                        QStringLiteral(" kann nicht angelegt werden: ") +
+                        QString::fromStdString(archive::WriteErrorText(fehlerNr)));
         return false;
-    }
+    };
+    const auto arbeit = archive::WorkLock::TakeNew(ordner, praefix);
+    const archive::UniqueFd dir = arbeit ? archive::OpenFolder(ordner) : archive::UniqueFd();
+    if (!dir) return scheitert(errno);
+    std::string err;
     const std::filesystem::path neu = arbeit->Item();
     auto weg = [&] {
         archive::RemoveAt(dir.Get(), neu.filename().string());
@@ -69,6 +71,7 @@ bool ProjektListe::Anlegen(QString* fehler) {
     {
         auto db = db::Database::Create(neu, &err);
         if (!db) {
+            weg();
             Set(fehler, QString::fromStdString(err));
             return false;
         }
@@ -87,11 +90,7 @@ bool ProjektListe::Anlegen(QString* fehler) {
     if (archive::RenameFree(dir.Get(), neu.filename().string(), datei.filename().string()) != 0) {
         const int fehlerNr = errno;
         weg();
-        if (fehlerNr == EEXIST) return true;
-        Set(fehler, QStringLiteral("Die Projektliste ") + Datei() +
-                        QStringLiteral(" kann nicht angelegt werden: ") +
-                        QString::fromStdString(archive::WriteErrorText(fehlerNr)));
-        return false;
+        return fehlerNr == EEXIST || scheitert(fehlerNr);
     }
     ::fsync(dir.Get());
     return true;
