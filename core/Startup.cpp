@@ -367,8 +367,8 @@ namespace {
 bool LeererEinhaengepunkt(const QString& ordner, const QString& fstab) {
     const QDir dir(ordner);
     if (!dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return false;
-    struct stat selbst {
-    }, oben{};
+    struct stat selbst {};
+    struct stat oben {};
     const QByteArray pfad = QFile::encodeName(dir.canonicalPath());
     if (::stat(pfad.constData(), &selbst) != 0 || ::stat((pfad + "/..").constData(), &oben) != 0 ||
         selbst.st_dev != oben.st_dev)
