@@ -10,7 +10,6 @@
 #include "documents/PrintFormKO.h"
 #include "expenses/Aufwand.h"
 #include "masterdata/HOAITAFEL.h"
-#include "platform/outside/IniUmgebung.h"
 #include "register/BerAuswahl.h"
 #include "ui/GitterDatumsWahl.h"
 
@@ -42,7 +41,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<velu::MDIVelunta> fenster;
     velu::StartOptionen opt;
-    opt.bueroOrdner = velu::outside::BueroOrdner();
+    velu::BueroAusUmgebung(opt);
     opt.programmDaten = velu::ProgrammDatenOrdner();
     opt.leseMwSt = [] { return velu::LeseMwStSatz(velu::App().Einstellungen()); };
     opt.zeigeHauptfenster = [&fenster] {

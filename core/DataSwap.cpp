@@ -425,7 +425,10 @@ std::string DataSwap::Swap(const SwapStepHook& hook, bool exchange) {
         (staged_ && (mine.st_dev != staged_->first || mine.st_ino != staged_->second)))
         return Replaced(target_);
     staged_ = std::pair(mine.st_dev, mine.st_ino);
-    const mode_t mode = hadTarget ? targetSt->st_mode & 07777 : DefaultMode(isFolder);
+    // A new folder keeps the set-group-ID bit it took from its parent, so what is made in it later gets the
+    // office's group too.
+    const mode_t mode = hadTarget ? targetSt->st_mode & 07777
+                                  : DefaultMode(isFolder) | (isFolder ? mine.st_mode & S_ISGID : 0);
     // The group before the mode: changing the group may clear the set-group-ID bit. Not every user may give
     // the old group; the data goes in all the same.
     if (hadTarget) {

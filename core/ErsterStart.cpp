@@ -15,31 +15,40 @@ bool Fehler(QString* out, const QString& text) {
     return false;
 }
 
-bool Liefere(const QString& name, const QString& programmDaten, const QString& sys, QString* fehler) {
+bool Liefere(const QString& name, const QString& programmDaten, const QString& sys, QString* fehler,
+             const std::function<void(const char*)>& zwischenDenSchritten) {
     const QString ziel = sys + "/" + name;
     if (QFileInfo::exists(ziel)) return true;
     const QString quelle = programmDaten + "/" + name;
     if (!QFileInfo::exists(quelle))
         return Fehler(fehler, "Die mitgelieferte Datenbank " + quelle + " wurde nicht gefunden.");
-    return KopiereDatei(quelle, ziel, fehler);
+    return KopiereDatei(quelle, ziel, fehler, zwischenDenSchritten);
 }
 } // namespace
 
-bool RichteBueroEin(const QString& buero, const QString& programmDaten, QString* fehler) {
+bool RichteBueroEin(const QString& buero, const QString& programmDaten, QString* fehler,
+                    const std::function<void(const char* schritt)>& zwischenDenSchritten) {
     const QString sys = buero + "/STD_SYS";
     const QString projekte = buero + "/Projekte/";
     if (!QDir().mkpath(sys) || !QDir().mkpath(projekte))
         return Fehler(fehler, "Der Datenordner " + buero + " konnte nicht angelegt werden.");
-    if (!Liefere("VELUDAT32.MDB", programmDaten, sys, fehler)) return false;
-    if (!Liefere("VELUVOR32.MDB", programmDaten, sys, fehler)) return false;
+    if (!Liefere("VELUDAT32.MDB", programmDaten, sys, fehler, zwischenDenSchritten)) return false;
+    if (!Liefere("VELUVOR32.MDB", programmDaten, sys, fehler, zwischenDenSchritten)) return false;
 
     outside::ProjektListe liste(projekte);
+    liste.zwischenDenSchritten = zwischenDenSchritten;
     if (!liste.Anlegen(fehler)) return false;
     auto eintraege = liste.Liste(fehler);
     if (!eintraege) return false;
     if (eintraege->empty()) {
         QString nummer = DemoProjektNummer;
-        if (!liste.ProjektAnlegen(nummer, DemoProjektName, fehler)) return false;
+        QString warum;
+        if (!liste.ProjektAnlegen(nummer, DemoProjektName, &warum)) {
+            // A co-worker's first start at the same moment may have made the first project meanwhile.
+            eintraege = liste.Liste(fehler);
+            if (!eintraege) return false;
+            if (eintraege->empty()) return Fehler(fehler, warum);
+        }
     }
 
     // Stored relative to the office, so the folder can be copied or moved. Each clerk starts on the first

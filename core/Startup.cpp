@@ -11,6 +11,8 @@
 #include "core/Migration.h"
 #include "core/MwSt.h"
 #include "platform/archive/OfficeEntry.h"
+#include "platform/archive/WorkFolder.h"
+#include "platform/archive/WorkLock.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -69,7 +71,6 @@ bool KopiereDatei(const QString& von, const QString& nach, QString* fehler,
                   const std::function<void(const char* schritt)>& zwischenDenSchritten) {
     const std::filesystem::path ziel = Fs(nach);
     const std::string name = ziel.filename().string();
-    const std::string kopie = name + ".kopie";
     auto scheitert = [&](const std::string& text) {
         if (fehler) *fehler = QString::fromStdString(text);
         return false;
@@ -106,7 +107,13 @@ bool KopiereDatei(const QString& von, const QString& nach, QString* fehler,
     };
     if (archive::EntryAt(d, name)) return stehtSchon();
 
-    ::unlinkat(d, kopie.c_str(), 0); // an interrupted copy's leftover; a link goes as a link
+    // Each copy works under a name of its own, held by its work marker while it runs: clerks starting at
+    // the same moment never share one, and only a dead copy's leftover is removed.
+    const std::string praefix = name + ".kopie-";
+    archive::RemoveAbandonedWork(ziel.parent_path(), praefix);
+    const auto arbeit = archive::WorkLock::TakeNew(ziel.parent_path(), praefix);
+    if (!arbeit) return schreibfehler(nach.toStdString(), errno);
+    const std::string kopie = arbeit->Item().filename().string();
     schritt("anlegen");
     // The template may be delivered through a link; it is only read, and only when it is a plain file.
     const archive::UniqueFd quelle(::open(Fs(von).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -114,7 +121,9 @@ bool KopiereDatei(const QString& von, const QString& nach, QString* fehler,
     if (!quelle || ::fstat(quelle.Get(), &qst) != 0 || !S_ISREG(qst.st_mode))
         return lesefehler(quelle ? EINVAL : errno);
     ::fcntl(quelle.Get(), F_SETFL, ::fcntl(quelle.Get(), F_GETFL) & ~O_NONBLOCK);
-    archive::UniqueFd aus = archive::CreateFileAt(d, kopie, qst.st_mode & 0777);
+    // A database the office shares is made as any other file: 0666 less the clerk's umask, in the folder's
+    // group, so the co-workers the umask lets write can save in it; never the delivered file's mode.
+    archive::UniqueFd aus = archive::CreateFileAt(d, kopie, 0666);
     if (!aus) {
         const int err = errno;
         const auto st = archive::EntryAt(d, kopie);
@@ -131,7 +140,6 @@ bool KopiereDatei(const QString& von, const QString& nach, QString* fehler,
         if (istUnsere(kopie)) ::unlinkat(d, kopie.c_str(), 0);
         return ok;
     };
-    ::fchmod(aus.Get(), qst.st_mode & 0777); // as the template's, whatever the umask
     char puffer[65536];
     for (;;) {
         const ssize_t n = ::read(quelle.Get(), puffer, sizeof puffer);
@@ -354,6 +362,41 @@ void CallShowProdat() {
 
 namespace {
 
+// Whether the folder is an empty mount point that fstab lists while nothing is mounted there: the office's
+// share not connected.
+bool LeererEinhaengepunkt(const QString& ordner, const QString& fstab) {
+    const QDir dir(ordner);
+    if (!dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return false;
+    struct stat selbst {};
+    struct stat oben {};
+    const QByteArray pfad = QFile::encodeName(dir.canonicalPath());
+    if (::stat(pfad.constData(), &selbst) != 0 || ::stat((pfad + "/..").constData(), &oben) != 0 ||
+        selbst.st_dev != oben.st_dev)
+        return false;
+    QFile f(fstab);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    while (!f.atEnd()) {
+        const QList<QByteArray> felder = f.readLine().simplified().split(' ');
+        if (felder.size() < 2 || felder[0].startsWith('#')) continue;
+        // Blanks in the mount point stand as octal escapes ("\040").
+        QByteArray punkt;
+        for (qsizetype i = 0; i < felder[1].size(); ++i) {
+            if (felder[1][i] == '\\' && i + 3 < felder[1].size()) {
+                bool ok = false;
+                const int c = felder[1].mid(i + 1, 3).toInt(&ok, 8);
+                if (ok) {
+                    punkt += char(c);
+                    i += 3;
+                    continue;
+                }
+            }
+            punkt += felder[1][i];
+        }
+        if (QDir::cleanPath(QFile::decodeName(punkt)) == dir.canonicalPath()) return true;
+    }
+    return false;
+}
+
 // Takes the single-instance lock. Several clerks share the office folder, so the lock lies where only this
 // user's processes on this computer reach it; a lock that cannot be made (no runtime folder, a full disk)
 // is no second instance.
@@ -374,8 +417,38 @@ StartErgebnis EinzelnStarten(const StartOptionen& opt, std::unique_ptr<QLockFile
 
 } // namespace
 
+void BueroAusUmgebung(StartOptionen& opt) {
+    opt.bueroOrdner = outside::BueroOrdner();
+    opt.bueroBenannt = outside::BueroBenannt();
+    opt.bueroNameFehler = outside::BueroNameFehler();
+}
+
 StartErgebnis Main(const StartOptionen& opt, std::unique_ptr<QLockFile>& lock) {
     AppState& app = App();
+    // Never a new office silently in place of the one the clerk named: a share not mounted leaves its
+    // folder missing, and a name in an older encoding would make one beside it.
+    if (!opt.bueroNameFehler.isEmpty()) {
+        MsgBox(nullptr, opt.bueroNameFehler, MsgButtons::OK, MsgIcon::Critical);
+        return StartErgebnis::BueroFehler;
+    }
+    if (opt.bueroBenannt) {
+        QString frage;
+        if (!QFileInfo::exists(opt.bueroOrdner))
+            frage =
+                "Der Datenordner " + opt.bueroOrdner +
+                " aus VELUNTA_HOME ist nicht vorhanden. Ist vielleicht das Laufwerk oder die Freigabe des "
+                "Büros nicht verbunden?\n\nSoll der Ordner neu angelegt werden? Er erhält ein neues, leeres "
+                "Büro mit einem Demoprojekt.";
+        else if (LeererEinhaengepunkt(opt.bueroOrdner, opt.fstab))
+            frage =
+                "Der Datenordner " + opt.bueroOrdner +
+                " aus VELUNTA_HOME ist leer: das Laufwerk oder die Freigabe, die dort eingehängt wird, ist "
+                "nicht verbunden.\n\nSoll dort trotzdem ein neues, leeres Büro mit einem Demoprojekt "
+                "angelegt werden? Sobald die Freigabe verbunden ist, ist es nicht mehr zu sehen.";
+        if (!frage.isEmpty() &&
+            MsgBox(nullptr, frage, MsgButtons::YesNo, MsgIcon::Question, {}, 1) != forms::MsgResult::Yes)
+            return StartErgebnis::BueroFehler;
+    }
     if (!QDir().mkpath(opt.bueroOrdner)) {
         MsgBox(nullptr, "Der Datenordner " + opt.bueroOrdner + " konnte nicht angelegt werden.",
                MsgButtons::OK, MsgIcon::Critical);

@@ -44,11 +44,13 @@ void CallShowHoai(bool& gewechselt);
 // The project-data mask of the project-administration program.
 void CallShowProdat();
 
-// Copies a file through a temporary name beside the target, so a failed copy leaves no partial target. Both
-// names are reached from the target's folder without following links: a link at either is never written
-// through, a target that is a link is refused, and a file that stands at the target already (another clerk
-// made it meanwhile) is kept. zwischenDenSchritten (a test seam) runs before the copy is made ("anlegen")
-// and before it takes the target's name ("umbenennen").
+// Copies a file through a work name of this copy's own beside the target ("<name>.kopie-<random>", held by
+// its work marker), so a failed copy leaves no partial target and clerks copying at once never meet. The new
+// file gets 0666 less the umask, whatever the source's mode. Both names are reached from the target's folder
+// without following links: a link at either is never written through, a target that is a link is refused,
+// and a file that stands at the target already (another clerk made it meanwhile) is kept.
+// zwischenDenSchritten (a test seam) runs before the copy is made ("anlegen") and before it takes the
+// target's name ("umbenennen").
 bool KopiereDatei(const QString& von, const QString& nach, QString* fehler = nullptr,
                   const std::function<void(const char* schritt)>& zwischenDenSchritten = {});
 
@@ -64,6 +66,9 @@ enum class StartErgebnis { Laeuft, ZweiteInstanz, BueroFehler, StammDBFehler, Lo
 
 struct StartOptionen {
     QString bueroOrdner;                               // office data folder
+    // The clerk named the office folder: one that is not there is made only when he agrees.
+    bool bueroBenannt = false;
+    QString bueroNameFehler; // why the named folder cannot be used as given: the start is refused with it
     QString programmDaten;                             // delivered data folder
     std::function<std::optional<Currency>()> leseMwSt; // the stored VAT rate; nullopt: unreadable
     std::function<void()> zeigeHauptfenster;
@@ -71,7 +76,13 @@ struct StartOptionen {
     // Where this user's processes on this computer keep their locks; empty: the runtime folder
     // ($XDG_RUNTIME_DIR).
     QString laufzeitOrdner;
+    // The system's list of file systems to mount: a named office folder that is an empty mount point of one
+    // not mounted now is treated as missing.
+    QString fstab = QStringLiteral("/etc/fstab");
 };
+
+// The office folder as the environment names it ($VELUNTA_HOME, else the default place).
+void BueroAusUmgebung(StartOptionen& opt);
 
 // The start-up sequence. lock receives the single-instance lock, which must live as long as the program: one
 // per office folder in the user's runtime folder, so only the same user starting the program twice on the

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -39,6 +40,37 @@ QString BueroOrdner() {
     const QString env = qEnvironmentVariable("VELUNTA_HOME");
     if (!env.isEmpty()) return QDir::cleanPath(env);
     return QDir::homePath() + QStringLiteral("/.local/share/Velunta32");
+}
+
+bool BueroBenannt() {
+    return !qEnvironmentVariableIsEmpty("VELUNTA_HOME");
+}
+
+QString BueroNameFehler() {
+    const QByteArray roh = qgetenv("VELUNTA_HOME");
+    if (QFile::encodeName(QFile::decodeName(roh)) == roh) return {};
+    // The name as it stands: what is UTF-8 as text, every other byte as \xNN.
+    QString lesbar;
+    for (qsizetype i = 0; i < roh.size();) {
+        const uchar c = static_cast<uchar>(roh[i]);
+        const qsizetype n = c < 0x80             ? 1
+                            : (c & 0xE0) == 0xC0 ? 2
+                            : (c & 0xF0) == 0xE0 ? 3
+                            : (c & 0xF8) == 0xF0 ? 4
+                                                 : 0;
+        const QByteArray zeichen = roh.mid(i, n);
+        if (n > 0 && zeichen.size() == n && QString::fromUtf8(zeichen).toUtf8() == zeichen) {
+            lesbar += QString::fromUtf8(zeichen);
+            i += n;
+        } else {
+            lesbar += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, '0');
+            ++i;
+        }
+    }
+    return "Der Datenordner '" + lesbar + "' aus VELUNTA_HOME hat einen Namen, der kein gültiges UTF-8 ist " +
+           "(in der Schreibweise älterer Systeme '" + QString::fromLatin1(roh) + "'). " +
+           "Das Programm kann ihn so nicht verwenden; es wurde kein Datenordner angelegt oder geöffnet. " +
+           "Bitte benennen Sie den Ordner um und setzen Sie VELUNTA_HOME auf den neuen Namen.";
 }
 
 QString BueroSchluessel(const QString& buero) {

@@ -21,6 +21,11 @@ namespace velu::outside {
 
 // The office data folder: $VELUNTA_HOME, else ~/.local/share/Velunta32 (no trailing separator).
 QString BueroOrdner();
+// Whether the clerk named the office folder in $VELUNTA_HOME rather than leaving the default place.
+bool BueroBenannt();
+// Why the folder $VELUNTA_HOME names cannot be used as given (its name is no valid UTF-8, as a folder copied
+// from an older server may be named), in German naming it; empty when it can or none is named.
+QString BueroNameFehler();
 
 // A short name of the office folder (hex digits of a hash of its absolute path), for what a clerk keeps per
 // office in his own folders.

@@ -1,9 +1,13 @@
 #include "platform/outside/ProjektListe.h"
 
 #include "platform/archive/OfficeEntry.h"
+#include "platform/archive/WorkFolder.h"
+#include "platform/archive/WorkLock.h"
+#include "platform/archive/ZipArchive.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileLock.h"
 #include "platform/db/Recordset.h"
 #include "platform/outside/IniUmgebung.h"
 
@@ -12,6 +16,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace velu::outside {
 
@@ -41,21 +48,51 @@ bool ProjektListe::Anlegen(QString* fehler) {
         return false;
     }
     if (QFileInfo::exists(Datei())) return true;
+    // Made whole under a work name of its own, then put in place: a co-worker setting up the office at the
+    // same moment finds no list or a complete one, and the list put in place first is kept.
+    const std::filesystem::path ordner = Fs(QDir::cleanPath(ordner_)), datei = Fs(Datei());
+    const std::string praefix = datei.filename().string() + ".neu-";
+    archive::RemoveAbandonedWork(ordner, praefix);
+    auto scheitert = [&](int fehlerNr) {
+        Set(fehler, QStringLiteral("Die Projektliste ") + Datei() +
+                        QStringLiteral(" kann nicht angelegt werden: ") +
+                        QString::fromStdString(archive::WriteErrorText(fehlerNr)));
+        return false;
+    };
+    const auto arbeit = archive::WorkLock::TakeNew(ordner, praefix);
+    const archive::UniqueFd dir = arbeit ? archive::OpenFolder(ordner) : archive::UniqueFd();
+    if (!dir) return scheitert(errno);
     std::string err;
-    auto db = db::Database::Create(Fs(Datei()), &err);
-    if (!db) {
-        Set(fehler, QString::fromStdString(err));
-        return false;
+    const std::filesystem::path neu = arbeit->Item();
+    auto weg = [&] {
+        archive::RemoveAt(dir.Get(), neu.filename().string());
+        archive::RemoveAt(dir.Get(), db::LockPath(neu).filename().string());
+    };
+    {
+        auto db = db::Database::Create(neu, &err);
+        if (!db) {
+            weg();
+            Set(fehler, QString::fromStdString(err));
+            return false;
+        }
+        try {
+            db->Execute("CREATE TABLE PROJEKT (PrNr TEXT NOT NULL, PRBZ TEXT);"
+                        "CREATE UNIQUE INDEX Pindex ON PROJEKT (PrNr);");
+        } catch (const db::DbError& e) {
+            db.reset();
+            weg();
+            Set(fehler, QString::fromUtf8(e.what()));
+            return false;
+        }
     }
-    try {
-        db->Execute("CREATE TABLE PROJEKT (PrNr TEXT NOT NULL, PRBZ TEXT);"
-                    "CREATE UNIQUE INDEX Pindex ON PROJEKT (PrNr);");
-    } catch (const db::DbError& e) {
-        db.reset();
-        QFile::remove(Datei());
-        Set(fehler, QString::fromUtf8(e.what()));
-        return false;
+    archive::RemoveAt(dir.Get(), db::LockPath(neu).filename().string());
+    if (zwischenDenSchritten) zwischenDenSchritten("einsetzen");
+    if (archive::RenameFree(dir.Get(), neu.filename().string(), datei.filename().string()) != 0) {
+        const int fehlerNr = errno;
+        weg();
+        return fehlerNr == EEXIST || scheitert(fehlerNr);
     }
+    ::fsync(dir.Get());
     return true;
 }
 

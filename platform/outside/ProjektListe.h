@@ -28,7 +28,8 @@ public:
 
     QString Datei() const { return ordner_ + QStringLiteral("Projekte.mdb"); }
 
-    // Creates the folder and an empty Projekte.mdb when none exists yet.
+    // Creates the folder and an empty Projekte.mdb when none exists yet (kept when another clerk made it
+    // meanwhile).
     bool Anlegen(QString* fehler = nullptr);
     // Every project by number; nullopt (with *fehler) when the list cannot be read.
     std::optional<std::vector<ProjektEintrag>> Liste(QString* fehler = nullptr);
@@ -39,7 +40,8 @@ public:
     // success nummer holds the stored form.
     bool ProjektAnlegen(QString& nummer, const QString& name, QString* fehler = nullptr);
 
-    // Test seam: runs after the number was checked, before its row is written ("eintragen").
+    // Test seam: runs after the number was checked, before its row is written ("eintragen"), and before a new
+    // list takes its name ("einsetzen").
     std::function<void(const char* schritt)> zwischenDenSchritten;
 
 private:

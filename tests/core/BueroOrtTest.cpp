@@ -1,7 +1,9 @@
 // The office folder wherever it lies: set up by a first start, then copied and moved, or written by an older
 // version with absolute paths into itself and then moved.
 #include "StartupFakes.h"
+#include "WorkFolderNames.h"
 
+#include "core/ErsterStart.h"
 #include "core/Startup.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/outside/ProjektListe.h"
@@ -12,6 +14,7 @@
 #include <QSettings>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 using namespace testing_velu;
@@ -144,4 +147,125 @@ TEST(BueroOrt, AnOfficeWithAbsolutePathsIntoItselfStillStartsAfterAMove) {
     EXPECT_EQ(App().ProjektDBPfad(), neu + "/Projekte/00000001.PRO/Velupro32.mdb");
     EXPECT_EQ(App().Umgebung().PfadVonEinstellung("VELUVORLAGE", ""), neu + "/STD_SYS/VELUVOR32.MDB");
     EXPECT_EQ(App().Umgebung().PfadVonEinstellung("ADRESSMDB", ""), adressen);
+}
+
+// Three clerks starting for the first time at the same moment on a new office: each start's copies and
+// project list go under names of its own, and whoever finds what another put in place meanwhile uses it.
+TEST(BueroOrt, ThreeFirstStartsAtOnceSetUpOneOfficeThatAllThreeUse) {
+    Buerowelt w;
+    for (const std::string wann : {"anlegen", "umbenennen", "einsetzen", "eintragen"}) {
+        SCOPED_TRACE(wann);
+        const QString buero = w.tmp.path() + "/buero-" + QString::fromStdString(wann);
+        std::vector<QString> fehler(3);
+        // The next clerk's first start runs whole while this one waits between two steps.
+        std::function<bool(size_t)> start = [&](size_t i) {
+            bool weiter = i + 1 < fehler.size();
+            return velu::RichteBueroEin(buero, w.daten, &fehler[i], [&, i](const char* schritt) {
+                if (weiter && schritt == wann) {
+                    weiter = false;
+                    start(i + 1);
+                }
+            });
+        };
+        start(0);
+        EXPECT_EQ(QStringList(fehler.begin(), fehler.end()).join('|').toStdString(), "||");
+        EXPECT_EQ(Buerowelt::Projekte(buero), QStringList{"00000001"});
+        EXPECT_EQ(velu::test::SortedNames(Fs(buero + "/STD_SYS")),
+                  (std::vector<std::string>{"VELUDAT32.MDB", "VELUVOR32.MDB"}));
+        EXPECT_EQ(velu::test::SortedNames(Fs(buero + "/Projekte")),
+                  (std::vector<std::string>{"00000001.PRO", "Projekte.mdb", "Projekte.mdb.lck"}));
+        EXPECT_EQ(w.Start(buero), "");
+        EXPECT_EQ(App().ProjektDBPfad(), buero + "/Projekte/00000001.PRO/Velupro32.mdb");
+    }
+}
+
+// A start never makes a new office silently in place of the one the clerk named in VELUNTA_HOME.
+TEST(BueroOrt, ANamedOfficeThatCannotBeUsedOrIsMissingIsNotMadeSilently) {
+    Buerowelt w;
+    auto start = [&](const QByteArray& name, velu::forms::MessageBoxScript& script) {
+        qputenv("VELUNTA_HOME", name);
+        App().Reset();
+        App().SetEinstellungen(std::make_shared<velu::settings::SettingsStore>(w.tmp.path() + "/heim.ini"));
+        velu::StartOptionen opt;
+        velu::BueroAusUmgebung(opt);
+        opt.programmDaten = w.daten;
+        opt.laufzeitOrdner = w.tmp.path();
+        opt.fstab = w.daten + "/fstab";
+        std::unique_ptr<QLockFile> lock;
+        const velu::StartErgebnis e = velu::Main(opt, lock);
+        qunsetenv("VELUNTA_HOME");
+        return e;
+    };
+    const std::vector<std::string> nurProgramm{"programm"};
+
+    // A Latin-1 name from an old server: refused, nothing made beside it.
+    {
+        velu::forms::MessageBoxScript script;
+        EXPECT_EQ(start(QFile::encodeName(w.tmp.path()) + "/B\xFCro", script),
+                  velu::StartErgebnis::BueroFehler);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.LastText(),
+                  "Der Datenordner '" + w.tmp.path() +
+                      "/B\\xFCro' aus VELUNTA_HOME hat einen Namen, der kein "
+                      "gültiges UTF-8 ist (in der Schreibweise älterer Systeme '" +
+                      w.tmp.path() +
+                      "/Büro'). Das Programm kann ihn so nicht verwenden; es wurde kein Datenordner angelegt "
+                      "oder geöffnet. Bitte benennen Sie den Ordner um und setzen Sie VELUNTA_HOME auf den "
+                      "neuen Namen.");
+        EXPECT_EQ(velu::test::SortedNames(Fs(w.tmp.path())), nurProgramm);
+    }
+    // A folder that is not there (a share not mounted): made only when the clerk agrees.
+    const QString fehlt = w.tmp.path() + "/Freigabe/Büro";
+    const QString frage =
+        "Der Datenordner " + fehlt +
+        " aus VELUNTA_HOME ist nicht vorhanden. Ist vielleicht das Laufwerk oder die Freigabe "
+        "des Büros nicht verbunden?\n\nSoll der Ordner neu angelegt werden? Er erhält ein "
+        "neues, leeres Büro mit einem Demoprojekt.";
+    {
+        velu::forms::MessageBoxScript script({velu::forms::MsgResult::No});
+        EXPECT_EQ(start(fehlt.toUtf8(), script), velu::StartErgebnis::BueroFehler);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0].text, frage);
+        EXPECT_EQ(script.Shown()[0].buttons, velu::forms::MsgButtons::YesNo);
+        EXPECT_EQ(script.Shown()[0].defaultButton, 1);
+        EXPECT_EQ(velu::test::SortedNames(Fs(w.tmp.path())), nurProgramm);
+    }
+    {
+        velu::forms::MessageBoxScript script({velu::forms::MsgResult::Yes});
+        EXPECT_EQ(start(fehlt.toUtf8(), script), velu::StartErgebnis::Laeuft);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0].text, frage);
+        EXPECT_EQ(App().ProjektDBPfad(), fehlt + "/Projekte/00000001.PRO/Velupro32.mdb");
+    }
+    // The empty mount point of a share not mounted now: asked as well.
+    const QString punkt = w.tmp.path() + "/mnt/Büro Freigabe";
+    ASSERT_TRUE(QDir().mkpath(punkt));
+    {
+        QFile fstab(w.daten + "/fstab");
+        ASSERT_TRUE(fstab.open(QIODevice::WriteOnly));
+        fstab.write("# Büro\n//server/buero " + QString(punkt).replace(" ", "\\040").toUtf8() +
+                    " cifs noauto,user 0 0\n");
+    }
+    {
+        velu::forms::MessageBoxScript script({velu::forms::MsgResult::No});
+        EXPECT_EQ(start(punkt.toUtf8(), script), velu::StartErgebnis::BueroFehler);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.LastText(),
+                  "Der Datenordner " + punkt +
+                      " aus VELUNTA_HOME ist leer: das Laufwerk oder die Freigabe, die dort "
+                      "eingehängt wird, ist nicht verbunden.\n\nSoll dort trotzdem ein neues, "
+                      "leeres Büro mit einem Demoprojekt angelegt werden? Sobald die Freigabe "
+                      "verbunden ist, ist es nicht mehr zu sehen.");
+        EXPECT_TRUE(
+            QDir(punkt).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
+    // The office made there, and an existing empty folder fstab does not name, start without a word.
+    const QString leer = w.tmp.path() + "/leer";
+    ASSERT_TRUE(QDir().mkpath(leer));
+    for (const QString& buero : {fehlt, leer}) {
+        velu::forms::MessageBoxScript script;
+        EXPECT_EQ(start(buero.toUtf8(), script), velu::StartErgebnis::Laeuft);
+        EXPECT_EQ(script.Shown().size(), 0u) << script.LastText().toStdString();
+        EXPECT_EQ(App().ProjektDBPfad(), buero + "/Projekte/00000001.PRO/Velupro32.mdb");
+    }
 }

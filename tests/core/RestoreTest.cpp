@@ -1352,6 +1352,22 @@ TEST_F(RestoreTest, ProjectComesBackIntoAFolderThatHandsOnItsGroup) {
     EXPECT_EQ(Dump(projekt / "Velupro32.mdb"), vorher);
 }
 
+// A new project folder a restore makes there hands the group on as well.
+TEST_F(RestoreTest, NewProjectFolderInAFolderThatHandsOnItsGroupHandsItOn) {
+    const mode_t maske = ::umask(0);
+    ::umask(maske);
+    fs::permissions(root / "office/Projekte", fs::perms(02775));
+    Backup(1);
+    velu::DaSiin form(u, Sys());
+    form.SetDateiDialog([&](QWidget*, int) { return archiv; });
+    form.SetProjektDialog(Eingabe("44", "Kita"));
+    MessageBoxScript script({MsgResult::OK, MsgResult::OK});
+    form.Band().Click("LW");
+    form.Band().Click("OK");
+    EXPECT_EQ(script.LastText(), "Die Datensicherung wurde erfolgreich zurückgelesen.");
+    EXPECT_EQ(fs::status(root / "office/Projekte/00000044.PRO").permissions(), fs::perms(02777 & ~maske));
+}
+
 } // namespace
 
 namespace {

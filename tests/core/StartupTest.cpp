@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
@@ -177,7 +178,8 @@ TEST(Startup, FailedTemplateCopyIsReportedAndLeavesNoFile) {
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_TRUE(script.LastText().contains("konnte nicht aus der Vorlage"));
     EXPECT_FALSE(QFileInfo::exists(b.ProjektDB("00000003")));
-    EXPECT_FALSE(QFileInfo::exists(b.ProjektDB("00000003") + ".kopie"));
+    EXPECT_EQ(QDir(b.Ordner("00000003")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{});
     EXPECT_EQ(App().ProjektDBHandle(), vorher);
     EXPECT_EQ(App().ProjektDBPfad(), b.ProjektDB("00000001"));
 }
@@ -229,7 +231,15 @@ TEST(Startup, KopiereDateiNeverWritesThroughALink) {
     QTemporaryDir tmp;
     const fs::path root = tmp.path().toStdString();
     const fs::path buero = root / "buero", aussen = root / "aussen", privat = aussen / "privat.txt";
-    const fs::path ziel = buero / "Velupro32.mdb", kopie = buero / "Velupro32.mdb.kopie";
+    const fs::path ziel = buero / "Velupro32.mdb";
+    fs::path kopie; // the running copy's work name, found by its marker
+    auto arbeit = [&] {
+        for (const auto& e : fs::directory_iterator(buero))
+            if (const std::string n = e.path().filename().string();
+                n.starts_with("Velupro32.mdb.kopie-") && n.ends_with(".arbeit"))
+                kopie = buero / n.substr(0, n.size() - std::strlen(".arbeit"));
+        return kopie;
+    };
     fs::create_directories(buero);
     fs::create_directories(aussen);
     const QString vorlage = QString::fromStdString((root / "VELUVOR32.MDB").string());
@@ -264,8 +274,9 @@ TEST(Startup, KopiereDateiNeverWritesThroughALink) {
          "<fehlt>"},
         {"link at the staged name before it is made",
          {},
-         beiSchritt("anlegen", [&] { fs::create_symlink(privat, kopie); }),
-         QString::fromStdString(velu::archive::LinkText(kopie)),
+         beiSchritt("anlegen", [&] { fs::create_symlink(privat, arbeit()); }),
+         "'<kopie>' ist eine Verknüpfung. Daten des Programms werden nicht über Verknüpfungen gelesen oder "
+         "geschrieben; bitte ersetzen Sie die Verknüpfung durch den Ordner oder die Datei selbst.",
          "<fehlt>"},
         {"link at the target before the rename",
          {},
@@ -276,12 +287,12 @@ TEST(Startup, KopiereDateiNeverWritesThroughALink) {
          {},
          beiSchritt("umbenennen",
                     [&] {
-                        fs::rename(kopie, root / "beiseite");
+                        fs::rename(arbeit(), root / "beiseite");
                         fs::create_symlink(privat, kopie);
                     }),
-         "Die Kopie '" + QString::fromStdString(kopie.string()) +
-             "' wurde während des Kopierens verschoben oder durch etwas anderes ersetzt. Es wurde nichts "
-             "angelegt; bitte prüfen Sie den Ordner '" +
+         "Die Kopie '<kopie>' wurde während des Kopierens verschoben oder durch etwas anderes ersetzt. Es "
+         "wurde nichts "
+         "angelegt; bitte prüfen Sie den Ordner '" +
              QString::fromStdString(buero.string()) + "'.",
          "<fehlt>"},
         {"database made by another clerk meanwhile is kept",
@@ -289,10 +300,15 @@ TEST(Startup, KopiereDateiNeverWritesThroughALink) {
          beiSchritt("umbenennen", [&] { std::ofstream(ziel) << "von nebenan"; }),
          {},
          "von nebenan"},
-        {"leftover staged copy", [&] { std::ofstream(kopie) << "halb"; }, {}, {}, "vorlage"},
+        {"a dead copy's leftover",
+         [&] { std::ofstream(buero / "Velupro32.mdb.kopie-Xy12Ab") << "halb"; },
+         {},
+         {},
+         "vorlage"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        kopie.clear();
         { std::ofstream(privat) << "nur meins"; }
         fs::permissions(privat, fs::perms::owner_read | fs::perms::owner_write);
         if (c.vorher) c.vorher();
@@ -300,7 +316,7 @@ TEST(Startup, KopiereDateiNeverWritesThroughALink) {
         const bool ok =
             velu::KopiereDatei(vorlage, QString::fromStdString(ziel.string()), &fehler, c.zwischen);
         EXPECT_EQ(ok, c.fehler.isEmpty());
-        EXPECT_EQ(fehler, c.fehler);
+        EXPECT_EQ(fehler, QString(c.fehler).replace("<kopie>", QString::fromStdString(kopie.string())));
         EXPECT_EQ(inhalt(privat), "nur meins");
         EXPECT_EQ(fs::status(privat).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_FALSE(fs::exists(aussen / "neu.mdb"));
@@ -308,10 +324,11 @@ TEST(Startup, KopiereDateiNeverWritesThroughALink) {
         if (!c.fehler.isEmpty() && c.fehler != verweis) {
             EXPECT_FALSE(fs::is_symlink(ziel));
         }
-        EXPECT_FALSE(fs::exists(fs::symlink_status(kopie)) && !fs::is_symlink(kopie))
-            << "no staged copy is left";
+        for (const auto& e : fs::directory_iterator(buero))
+            EXPECT_TRUE(e.path() == ziel || e.path() == kopie && fs::is_symlink(kopie))
+                << "left: " << e.path();
         for (const fs::path& p : {ziel, kopie, root / "beiseite"})
-            fs::remove(p);
+            if (!p.empty()) fs::remove(p);
     }
 
     // A target folder that is a link is not the office's: nothing is copied into it.
