@@ -461,7 +461,9 @@ std::string PlatzFuer(const fs::path& archiv, const fs::path& folder, int faktor
         const auto space = fs::space(folder, ec);
         if (!ec) frei = space.available;
     }
-    const std::uintmax_t noetig = *groesse * static_cast<std::uintmax_t>(faktor);
+    std::uintmax_t noetig = 0;
+    if (faktor < 0 || __builtin_mul_overflow(*groesse, static_cast<std::uintmax_t>(faktor), &noetig))
+        return archive::SizesTooLargeText(archiv);
     if (!frei || noetig <= *frei) return {};
     const QLocale de(QLocale::German, QLocale::Germany);
     auto mb = [&](std::uintmax_t n) {
