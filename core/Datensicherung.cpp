@@ -600,6 +600,9 @@ bool Datensicherung::CallSicherung(int nummer, const QString& archiv) {
     switch (nummer) {
     case AktuellesProjekt: {
         const auto p = umgebung_.AktProjekt();
+        if (!outside::IstProjektNummer(p.nummer))
+            return Fehler(title, "Die Datensicherung konnte nicht erstellt werden.\n" +
+                                     outside::UngueltigeProjektNummer(p.nummer));
         ordner = Fs(OhneSchraegstrich(umgebung_.ProjektOrdner()));
         deskriptor = ProjektDeskriptor(p.nummer, p.name);
         text = "Das Projekt " + p.nummer + " " + p.name + " wurde";
