@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -65,6 +66,32 @@ Deklarationen Parsed(const schema::SchemaDef& def) {
     return d;
 }
 
+// The program's own triggers of a schema, as SQLite keeps their text.
+std::set<std::string> Trigger(const schema::SchemaDef& def) {
+    std::set<std::string> t;
+    for (const auto& sql : def.DDL())
+        if (sql.rfind("CREATE TRIGGER ", 0) == 0) t.insert(sql);
+    return t;
+}
+
+// A trigger or stored query the program did not write would run on ordinary saves or as the program's
+// own query. Missing ones fail aloud where they are used.
+std::string FremdeLogik(db::Database& db, const std::set<std::string>& trigger,
+                        const std::vector<StoredQuery>& abfragen,
+                        const std::vector<std::pair<std::string, std::string>>& ist) {
+    for (const auto& [name, sql] : ist)
+        if (!trigger.count(sql)) return "Der Trigger " + NameKey(name) + " stammt nicht von diesem Programm.";
+    if (!db.HasTable("_QueryDefs")) return {};
+    auto rs = db.OpenRecordset("SELECT Name, SQL FROM _QueryDefs");
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        const std::string name = rs.GetText("Name");
+        const StoredQuery* q = QueryDefs::Find(abfragen, name);
+        if (!q || q->sql != rs.GetText("SQL"))
+            return "Die gespeicherte Abfrage " + name + " stammt nicht von diesem Programm.";
+    }
+    return {};
+}
+
 } // namespace
 
 std::string DatabaseSetup::Abweichung(db::Database& db, DbKind kind) {
@@ -76,6 +103,7 @@ std::string DatabaseSetup::Abweichung(db::Database& db, DbKind kind) {
     };
     std::map<std::string, Eintrag> objekte; // tables and views by name in capitals
     std::vector<Eintrag> eindeutig;         // unique indexes on the program's tables
+    std::vector<std::pair<std::string, std::string>> trigger; // name, SQL
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db.Handle(), "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &st,
                                 nullptr);
@@ -90,10 +118,23 @@ std::string DatabaseSetup::Abweichung(db::Database& db, DbKind kind) {
             eindeutig.push_back(std::move(e));
         else if (e.type == "table" || e.type == "view")
             objekte[NameKey(e.name)] = std::move(e);
+        else if (e.type == "trigger")
+            trigger.emplace_back(e.name, e.sql);
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         return "Der Aufbau der Datenbank kann nicht gelesen werden: " + db::DbError::CodeText(rc);
+    static const std::set<std::string> projektTrigger = Trigger(ProjektSchema::Get());
+    static const std::set<std::string> stammTrigger = Trigger(StammSchema::Get());
+    try {
+        if (std::string d = kind == DbKind::Projekt
+                                ? FremdeLogik(db, projektTrigger, QueryDefs::Projekt(), trigger)
+                                : FremdeLogik(db, stammTrigger, QueryDefs::Stamm(), trigger);
+            !d.empty())
+            return d;
+    } catch (const db::DbError& e) {
+        return "Der Aufbau der Datenbank kann nicht gelesen werden: " + std::string(e.what());
+    }
     for (const auto& [key, t] : soll) {
         const auto it = objekte.find(key);
         if (it == objekte.end() || it->second.type != "table") continue;

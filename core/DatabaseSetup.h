@@ -35,8 +35,9 @@ public:
     // How the database declares the program's tables otherwise than the program does for that kind (a
     // column's type or constraints, another key, constraint or table option, a unique index of its own), as
     // a German sentence naming the table; empty when they agree. Tables and fields of its own are allowed as
-    // long as they declare no key on the program's tables. A missing table or field is not looked at here:
-    // the backup refuses it, and at work it fails aloud where it is used.
+    // long as they declare no key on the program's tables. A trigger or stored query the program did not
+    // write (or changed) is refused as well. A missing table, field or query is not looked at here: the
+    // backup refuses it, and at work it fails aloud where it is used.
     static std::string Abweichung(db::Database& db, DbKind kind);
     // Opens and checks; a file that is not a database of that kind, or whose tables are declared otherwise,
     // is refused like a missing one (nullptr, with a German *error).

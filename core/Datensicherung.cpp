@@ -470,7 +470,9 @@ std::string PlatzFuer(const fs::path& archiv, const fs::path& folder, int faktor
         const auto space = fs::space(folder, ec);
         if (!ec) frei = space.available;
     }
-    const std::uintmax_t noetig = *groesse * static_cast<std::uintmax_t>(faktor);
+    std::uintmax_t noetig = 0;
+    if (faktor < 0 || __builtin_mul_overflow(*groesse, static_cast<std::uintmax_t>(faktor), &noetig))
+        return archive::SizesTooLargeText(archiv);
     if (!frei || noetig <= *frei) return {};
     const QLocale de(QLocale::German, QLocale::Germany);
     auto mb = [&](std::uintmax_t n) {
@@ -626,6 +628,9 @@ bool Datensicherung::CallSicherung(int nummer, const QString& archiv) {
     switch (nummer) {
     case AktuellesProjekt: {
         const auto p = umgebung_.AktProjekt();
+        if (!outside::IstProjektNummer(p.nummer))
+            return Fehler(title, "Die Datensicherung konnte nicht erstellt werden.\n" +
+                                     outside::UngueltigeProjektNummer(p.nummer));
         ordner = Fs(OhneSchraegstrich(umgebung_.ProjektOrdner()));
         deskriptor = ProjektDeskriptor(p.nummer, p.name);
         text = "Das Projekt " + p.nummer + " " + p.name + " wurde";

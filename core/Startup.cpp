@@ -218,7 +218,14 @@ ProjektOeffnung OpenProjektDB() {
         MsgBox(owner, "Es ist kein Projekt ausgewählt.", MsgButtons::OK, MsgIcon::Exclamation);
         return ProjektOeffnung::Fehler;
     }
+    // The number becomes a folder name: a hand-edited one never reaches a path outside the projects folder.
     const QString ordner = u.ProjektOrdner();
+    if (!outside::IstProjektNummer(u.AktProjekt().nummer) || ordner.isEmpty()) {
+        MsgBox(owner,
+               outside::UngueltigeProjektNummer(u.AktProjekt().nummer) + "\nDas Projekt wird nicht geöffnet.",
+               MsgButtons::OK, MsgIcon::Critical);
+        return ProjektOeffnung::Fehler;
+    }
     // A database stored under another case of its name is the project's own, not one to create beside it.
     const QString pfad =
         Qs(db::Database::ResolvePath((ordner + QStringLiteral("/Velupro32.mdb")).toStdString()));

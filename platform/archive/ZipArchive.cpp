@@ -110,10 +110,27 @@ std::optional<std::uint64_t> UncompressedSize(const fs::path& archive, std::stri
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            sum += st.size;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE)) {
+            if (error)
+                *error = "Das Archiv '" + archive.string() +
+                         "' kann nicht gelesen werden: " + zip_strerror(z.get());
+            return std::nullopt;
+        }
+        // Stated sizes that wrap around would pass any free-space check.
+        if (__builtin_add_overflow(sum, st.size, &sum)) {
+            if (error) *error = SizesTooLargeText(archive);
+            return std::nullopt;
+        }
     }
     return sum;
+}
+
+std::string SizesTooLargeText(const fs::path& archive) {
+    return "Das Archiv '" + archive.string() +
+           "' gibt für seine Dateien Größen an, die sich nicht zusammenzählen lassen. Es wird nicht "
+           "zurückgelesen.";
 }
 
 bool IsSafeEntryName(const std::string& name) {

@@ -39,9 +39,11 @@ std::optional<std::vector<std::string>> ListEntries(const std::filesystem::path&
 void RemoveAbandonedPartials(const std::filesystem::path& archive);
 
 // The sum of the entries' uncompressed sizes as the archive states them; nullopt (with *error) when it
-// cannot be read.
+// cannot be read, an entry states no size, or the sizes overflow 64 bits.
 std::optional<std::uint64_t> UncompressedSize(const std::filesystem::path& archive,
                                               std::string* error = nullptr);
+// The refusal of an archive whose stated sizes are too large to be summed.
+std::string SizesTooLargeText(const std::filesystem::path& archive);
 
 // Writes len bytes of data to the open file fd; returns 0, or the errno of the failure.
 using WriteFn = std::function<int(int fd, const char* data, std::size_t len)>;

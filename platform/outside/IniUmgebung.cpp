@@ -79,6 +79,7 @@ QString BueroSchluessel(const QString& buero) {
 }
 
 QString ProjektOrdnerVon(const QString& projekteOrdner, const QString& nummer) {
+    if (!IstProjektNummer(nummer)) return {};
     QString base = projekteOrdner;
     if (!base.endsWith('/')) base += '/';
     return base + nummer.trimmed().rightJustified(8, QLatin1Char('0')) + QStringLiteral(".PRO");

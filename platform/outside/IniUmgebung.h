@@ -31,7 +31,8 @@ QString BueroNameFehler();
 // office in his own folders.
 QString BueroSchluessel(const QString& buero);
 
-// The folder of project number within projekteOrdner: the number padded with zeros to 8 digits + ".PRO".
+// The folder of project number within projekteOrdner: the number padded with zeros to 8 digits + ".PRO";
+// empty for a number that is no project number (see IstProjektNummer), which callers refuse.
 QString ProjektOrdnerVon(const QString& projekteOrdner, const QString& nummer);
 
 class IniUmgebung : public ProjektUmgebung {

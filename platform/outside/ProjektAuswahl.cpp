@@ -73,11 +73,13 @@ void ProjektAuswahl::Fuellen(const QString& vorwahl) {
         MsgCritical(this, "Die Projektliste konnte nicht geöffnet werden.\n" + fehler);
         return;
     }
-    auto liste = liste_.Liste(&fehler);
+    QString abgewiesen;
+    auto liste = liste_.Liste(&fehler, &abgewiesen);
     if (!liste) {
         MsgCritical(this, "Die Projektliste konnte nicht gelesen werden.\n" + fehler);
         return;
     }
+    if (!abgewiesen.isEmpty()) MsgCritical(this, abgewiesen);
     tabelle_->setRowCount(0);
     for (const auto& p : *liste) {
         const int r = tabelle_->rowCount();

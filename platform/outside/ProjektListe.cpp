@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <unistd.h>
@@ -36,6 +37,15 @@ std::optional<QString> NormProjektNummer(const QString& eingabe) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,8}$"));
     if (!digits.match(t).hasMatch()) return std::nullopt;
     return t.rightJustified(8, QLatin1Char('0'));
+}
+
+bool IstProjektNummer(const QString& nummer) {
+    return NormProjektNummer(nummer).has_value();
+}
+
+QString UngueltigeProjektNummer(const QString& nummer) {
+    return QStringLiteral("Die Projektnummer „") + nummer +
+           QStringLiteral("“ ist ungültig: eine Projektnummer besteht aus 1 bis 8 Ziffern.");
 }
 
 ProjektListe::ProjektListe(QString projekteOrdner) : ordner_(std::move(projekteOrdner)) {
@@ -96,7 +106,7 @@ bool ProjektListe::Anlegen(QString* fehler) {
     return true;
 }
 
-std::optional<std::vector<ProjektEintrag>> ProjektListe::Liste(QString* fehler) {
+std::optional<std::vector<ProjektEintrag>> ProjektListe::Liste(QString* fehler, QString* abgewiesen) {
     std::string err;
     auto db = db::Database::Open(Fs(Datei()), db::OpenMode::Shared, &err);
     if (!db) {
@@ -105,10 +115,21 @@ std::optional<std::vector<ProjektEintrag>> ProjektListe::Liste(QString* fehler) 
     }
     try {
         std::vector<ProjektEintrag> out;
+        QStringList falsch;
         auto rs = db->OpenRecordset("SELECT PrNr, PRBZ FROM PROJEKT ORDER BY PrNr");
-        for (; !rs.EOF_(); rs.MoveNext())
-            out.push_back(
-                {QString::fromStdString(rs.GetText("PrNr")), QString::fromStdString(rs.GetText("PRBZ"))});
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            ProjektEintrag e{QString::fromStdString(rs.GetText("PrNr")),
+                             QString::fromStdString(rs.GetText("PRBZ"))};
+            if (IstProjektNummer(e.nummer))
+                out.push_back(std::move(e));
+            else
+                falsch << UngueltigeProjektNummer(e.nummer);
+        }
+        if (abgewiesen)
+            *abgewiesen = falsch.isEmpty()
+                              ? QString()
+                              : falsch.join('\n') + QStringLiteral("\nDiese Zeilen der Projektliste "
+                                                                   "werden übergangen.");
         return out;
     } catch (const db::DbError& e) {
         Set(fehler, QString::fromUtf8(e.what()));

@@ -20,6 +20,10 @@ struct ProjektEintrag {
 // A project number as typed, made into the stored form (8 digits, leading zeros); nullopt when it is not
 // 1 to 8 digits.
 std::optional<QString> NormProjektNummer(const QString& eingabe);
+// A project number as the program writes it (1 to 8 digits); only such a number becomes a folder name.
+bool IstProjektNummer(const QString& nummer);
+// Why a number that is none is refused, naming it.
+QString UngueltigeProjektNummer(const QString& nummer);
 
 class ProjektListe {
 public:
@@ -31,8 +35,10 @@ public:
     // Creates the folder and an empty Projekte.mdb when none exists yet (kept when another clerk made it
     // meanwhile).
     bool Anlegen(QString* fehler = nullptr);
-    // Every project by number; nullopt (with *fehler) when the list cannot be read.
-    std::optional<std::vector<ProjektEintrag>> Liste(QString* fehler = nullptr);
+    // Every project by number; nullopt (with *fehler) when the list cannot be read. A row whose number is no
+    // project number (a co-worker's hand edit) is left out; abgewiesen gets the message naming such rows.
+    std::optional<std::vector<ProjektEintrag>> Liste(QString* fehler = nullptr,
+                                                     QString* abgewiesen = nullptr);
     // Adds the project or renames the one of that number.
     bool Eintragen(const QString& nummer, const QString& name, QString* fehler = nullptr);
     // Creates a new project: checks number and name, claims the number with its list row (refused when it is

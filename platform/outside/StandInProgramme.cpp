@@ -71,7 +71,11 @@ public:
             MsgBox(owner_, "Es ist kein Projekt ausgewählt.", MsgButtons::OK, MsgIcon::Exclamation);
             return;
         }
-        ProjektDatenMaske(u_.ProjektOrdner() + "/Prodat", p, owner_).exec();
+        if (p.ordner.isEmpty()) {
+            MsgBox(owner_, UngueltigeProjektNummer(p.nummer), MsgButtons::OK, MsgIcon::Critical);
+            return;
+        }
+        ProjektDatenMaske(p.ordner + "/Prodat", p, owner_).exec();
     }
 
 private:
@@ -95,8 +99,8 @@ public:
         }
         std::optional<AdressMaske::Projekt> projekt;
         const ProjektInfo p = u_.AktProjekt();
-        if (maske == "PROJEKTADRESS" && !p.nummer.isEmpty())
-            projekt = AdressMaske::Projekt{p, u_.ProjektOrdner() + "/Prodat"};
+        if (maske == "PROJEKTADRESS" && !p.ordner.isEmpty())
+            projekt = AdressMaske::Projekt{p, p.ordner + "/Prodat"};
         AdressMaske(*buch, projekt, owner_).exec();
     }
 

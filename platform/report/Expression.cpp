@@ -464,6 +464,14 @@ int64_t GeldSumme(const Node& n, int64_t a, int64_t b, bool minus) {
     return r;
 }
 
+// Every join of texts keeps the cap, whichever operator asks for it.
+RValue Verbinde(const Node& n, const QString& a, const QString& b) {
+    if (a.size() + b.size() > MaxTextLaenge)
+        Fehler(n, QStringLiteral("Der Text ist zu lang (mehr als %1 Zeichen)")
+                      .arg(QLocale(QLocale::German).toString(MaxTextLaenge)));
+    return RValue::Text(a + b);
+}
+
 // ToText shows a number with its decimals; & shows a whole number without.
 QString AlsText(const RValue& v, const Formate& f, int stellen = 2, bool zahlFormat = false) {
     return FormatiereWert(
@@ -473,7 +481,7 @@ QString AlsText(const RValue& v, const Formate& f, int stellen = 2, bool zahlFor
 RValue Rechne(const Node& n, Op op, const RValue& a, const RValue& b) {
     using K = RValue::Kind;
     if (a.IsNull() || b.IsNull()) return {};
-    if (op == Op::Add && a.kind == K::Text && b.kind == K::Text) return RValue::Text(a.text + b.text);
+    if (op == Op::Add && a.kind == K::Text && b.kind == K::Text) return Verbinde(n, a.text, b.text);
     if (!a.IsNumeric() || !b.IsNumeric()) Fehler(n, QStringLiteral("Zahl erwartet"));
     const bool geld = a.kind == K::Money || b.kind == K::Money;
     switch (op) {
@@ -578,10 +586,7 @@ RValue WerteOhneGrenze(const Node& n, AuswertungsKontext& k) {
     case Op::Concat: {
         const QString a = AlsText(Werte(*n.kids[0], k), k.Formats());
         const QString b = AlsText(Werte(*n.kids[1], k), k.Formats());
-        if (a.size() + b.size() > MaxTextLaenge)
-            throw AuswertungsFehler{n.pos, QStringLiteral("Der Text ist zu lang (mehr als %1 Zeichen)")
-                                               .arg(QLocale(QLocale::German).toString(MaxTextLaenge))};
-        return RValue::Text(a + b);
+        return Verbinde(n, a, b);
     }
     case Op::Eq:
     case Op::Ne:

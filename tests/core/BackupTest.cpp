@@ -173,6 +173,12 @@ TEST_F(BackupTest, NoCurrentProjectIsReported) {
     EXPECT_FALSE(engine.CallSicherung(1, archiv));
     EXPECT_TRUE(script.LastText().startsWith("Die Datensicherung konnte nicht erstellt werden.\nDer Ordner"));
     EXPECT_FALSE(fs::exists(archiv.toStdString()));
+    // A number that is none is named, not made a folder name.
+    u.nummer = "../x";
+    EXPECT_FALSE(engine.CallSicherung(1, archiv));
+    EXPECT_EQ(script.LastText(), "Die Datensicherung konnte nicht erstellt werden.\nDie Projektnummer „../x“ "
+                                 "ist ungültig: eine Projektnummer besteht aus 1 bis 8 Ziffern.");
+    EXPECT_FALSE(fs::exists(archiv.toStdString()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Tables of the program declared otherwise than the program declares them: each is rebuilt from its own
-// CREATE TABLE statement with one part replaced (its indexes and triggers made again).
+// CREATE TABLE statement with one part replaced (its indexes and triggers made again), or given a trigger or
+// stored query of the office's own.
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
@@ -19,6 +20,7 @@ struct Deklaration {
     const char* von;
     const char* nach;
     std::string warum; // empty: the program's own older layout, which still opens
+    std::string sql;   // instead of a table rebuilt: a statement adding logic of the office's own
 };
 
 inline const std::vector<Deklaration>& Deklarationen() {
@@ -43,6 +45,12 @@ inline const std::vector<Deklaration>& Deklarationen() {
          "Der eindeutige Index Zugriff_Rechte der Tabelle Zugriff stammt nicht von diesem Programm."},
         {"older layout: a shorter password field", "VELUDAT32.MDB", "Zugriff", "\"Passwort\" TEXT(128)",
          "\"Passwort\" TEXT(20)", ""},
+        {"a trigger of the office's own", "Velupro32.mdb", "BeReList", "", "",
+         "Der Trigger LEEREN stammt nicht von diesem Programm.",
+         "CREATE TRIGGER Leeren AFTER INSERT ON BeReList BEGIN DELETE FROM BeReList; END"},
+        {"a stored query changed", "Velupro32.mdb", "_QueryDefs", "", "",
+         "Die gespeicherte Abfrage GetGrunddaten stammt nicht von diesem Programm.",
+         "UPDATE _QueryDefs SET SQL = 'SELECT 1' WHERE Name = 'GetGrunddaten'"},
     };
     return d;
 }
@@ -50,6 +58,10 @@ inline const std::vector<Deklaration>& Deklarationen() {
 inline void Umbauen(const std::filesystem::path& file, const Deklaration& d) {
     auto db = velu::db::Database::Open(file);
     ASSERT_TRUE(db);
+    if (!d.sql.empty()) {
+        db->Execute(d.sql);
+        return;
+    }
     if (!*d.von) {
         db->Execute(std::string("CREATE UNIQUE INDEX ") + d.tabelle + "_Rechte ON " + d.tabelle +
                     " (Rechte)");

@@ -22,6 +22,7 @@
 #include "platform/settings/SettingsStore.h"
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -922,6 +923,82 @@ TEST_F(RestoreTest, DatabaseOfTheRightKindButAnotherLayoutIsRefused) {
 } // namespace
 
 namespace {
+
+// A zip made byte by byte whose members carry no data but state the given sizes (in zip64 fields).
+std::string ZipMitGroessen(const std::vector<std::pair<std::string, std::uint64_t>>& glieder,
+                           const std::string& deskriptor) {
+    std::string daten, verzeichnis;
+    auto zahl = [](std::string& s, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            s += char((v >> (8 * i)) & 0xff);
+    };
+    for (const auto& [name, groesse] : glieder) {
+        std::string extra;
+        zahl(extra, 1, 2), zahl(extra, 16, 2), zahl(extra, groesse, 8), zahl(extra, 0, 8);
+        auto kopf = [&](std::string& s, std::uint32_t signatur, bool zentral) {
+            zahl(s, signatur, 4);
+            if (zentral) zahl(s, 45, 2);
+            zahl(s, 45, 2), zahl(s, 0, 2), zahl(s, 0, 2), zahl(s, 0, 4), zahl(s, 0, 4);
+            zahl(s, 0xffffffff, 4), zahl(s, 0xffffffff, 4), zahl(s, name.size(), 2), zahl(s, extra.size(), 2);
+        };
+        const std::uint64_t ort = daten.size();
+        kopf(daten, 0x04034b50, false);
+        daten += name + extra;
+        kopf(verzeichnis, 0x02014b50, true);
+        zahl(verzeichnis, 0, 6), zahl(verzeichnis, 0, 4), zahl(verzeichnis, ort, 4);
+        verzeichnis += name + extra;
+    }
+    const std::string kommentar = "VELUDASI1\n" + deskriptor + "\n01.01.2026 00:00:00";
+    std::string ende;
+    zahl(ende, 0x06054b50, 4), zahl(ende, 0, 4), zahl(ende, glieder.size(), 2), zahl(ende, glieder.size(), 2);
+    zahl(ende, verzeichnis.size(), 4), zahl(ende, daten.size(), 4), zahl(ende, kommentar.size(), 2);
+    return daten + verzeichnis + ende + kommentar;
+}
+
+// Archives whose stated sizes wrap around in 64 bits (two members of 2^63 bytes sum to 0; a single-file set
+// of 2^63 bytes, unpacked and then copied, needs twice that): refused before anything is unpacked, whatever
+// the free space.
+TEST_F(RestoreTest, StatedSizesThatCannotBeSummedAreRefused) {
+    const std::uint64_t halb = std::uint64_t{1} << 63;
+    struct Case {
+        const char* name;
+        std::string zip;
+        std::optional<std::uint64_t> summe; // as the archive gives it
+    };
+    const Case cases[] = {
+        {"project",
+         ZipMitGroessen({{"Velupro32.mdb", halb}, {"Prodat", halb}}, "PROJEKT°00000007°Neubau Kita"),
+         std::nullopt},
+        {"fee tables",
+         ZipMitGroessen({{"VELUDAT32.MDB", halb / 2}, {"VELUVOR32.MDB", halb / 2}}, "VELUDATEN°VELUVORLAGE"),
+         halb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(archiv.toStdString(), std::ios::binary | std::ios::trunc) << c.zip;
+        EXPECT_EQ(velu::archive::UncompressedSize(archiv.toStdString()), c.summe);
+        const std::string vorher = Bytes(Office()) + Bytes(sys);
+        size_t geschrieben = 0;
+        bool ok = true;
+        const auto shown = Zuruecklesen(*this, &ok, [&](velu::Datensicherung& engine) {
+            engine.freierPlatz = [](const fs::path&) { return std::numeric_limits<std::uintmax_t>::max(); };
+            engine.schreiben = [&](int, const char*, size_t len) {
+                geschrieben += len;
+                return 0;
+            };
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(geschrieben, 0u);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().text.toStdString(),
+                  ("Die Datensicherung konnte nicht zurückgelesen werden.\nDas Archiv '" + archiv +
+                   "' gibt für seine Dateien Größen an, die sich nicht zusammenzählen "
+                   "lassen. Es wird nicht zurückgelesen.\nDie bisherigen Daten sind "
+                   "unverändert.")
+                      .toStdString());
+        EXPECT_EQ(Bytes(Office()) + Bytes(sys), vorher);
+    }
+}
 
 // An archive whose project database holds 4 MB but states 1000 bytes (in its local and central headers):
 // unpacking writes no more than the stated size, refuses the archive as damaged, and leaves the office as it

@@ -550,8 +550,9 @@ TEST(Startup, AFileOfAnotherKindIsRefusedAsDamaged) {
     EXPECT_EQ(App().ProjektDB(), nullptr);
 }
 
-// A master or project database whose tables the program declares otherwise is not opened, the table named,
-// and stays as it was; the program's own older layout opens.
+// A master or project database whose tables the program declares otherwise, or with a trigger or stored
+// query of the office's own, is not opened, named as the restore names it, and stays as it was; the
+// program's own older layout opens.
 TEST(Startup, TablesDeclaredOtherwiseAreNotOpened) {
     for (const auto& d : velu_test::Deklarationen()) {
         SCOPED_TRACE(d.was);
@@ -708,6 +709,31 @@ TEST(Startup, ProjectFolderThatIsALinkIsRefusedAndNothingIsCreatedThroughIt) {
                   b.Ordner("00000001") +
                   "' ist eine Verknüpfung. Daten des Programms werden nicht über Verknüpfungen gelesen oder "
                   "geschrieben; bitte ersetzen Sie die Verknüpfung durch den Ordner oder die Datei selbst.");
+}
+
+// A current project whose number is no project number (a hand-edited row of the list, or the clerk's
+// settings) is refused, naming it, even when the list shows it: nothing is made outside the projects folder.
+TEST(Startup, AProjectNumberThatIsNoneIsRefusedAndNothingIsMade) {
+    for (const QString nr : {"../../escape/x", "a/b", "123456789", ""}) {
+        SCOPED_TRACE(nr.toStdString());
+        Buero b;
+        auto db = velu::db::Database::Open((b.projekte + "Projekte.mdb").toStdString());
+        db->Execute("INSERT INTO PROJEKT (PrNr, PRBZ) VALUES (?, 'boese')",
+                    velu::db::Params().Add(nr.toStdString()));
+        db.reset();
+        b.umgebung->nummer = nr;
+        const QStringList vorher = QDir(b.projekte).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        MessageBoxScript script;
+        EXPECT_EQ(velu::OpenProjektDB(), velu::ProjektOeffnung::Fehler);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.LastText(), nr.isEmpty() ? "Es ist kein Projekt ausgewählt."
+                                                  : "Die Projektnummer „" + nr +
+                                                        "“ ist ungültig: eine Projektnummer besteht aus 1 "
+                                                        "bis 8 Ziffern.\nDas Projekt wird nicht geöffnet.");
+        EXPECT_EQ(App().ProjektDB(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(b.tmp.path() + "/escape"));
+        EXPECT_EQ(QDir(b.projekte).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), vorher);
+    }
 }
 
 // Two processes of one user on this computer: while the other one holds the lock, the start ends silently;

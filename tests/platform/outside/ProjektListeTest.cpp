@@ -2,6 +2,7 @@
 #include "GridEnter.h"
 #include "TestApp.h"
 #include "platform/outside/DruckVorlagenEditor.h"
+#include "platform/outside/IniUmgebung.h"
 #include "platform/outside/ProjektAuswahl.h"
 #include "platform/outside/Serienbriefe.h"
 #include "platform/outside/StandInProgramme.h"
@@ -142,6 +143,54 @@ TEST(ProjektListe, OfTwoClerksCreatingOneNumberOnlyOneHasIt) {
     ASSERT_EQ(liste->size(), 1u);
     EXPECT_EQ(liste->front().name, "Bürgerhaus");
     EXPECT_EQ(LeseProdatFeld(ordner + "00000017.PRO/Prodat", 0), "Bürgerhaus");
+}
+
+// Rows a co-worker put into the shared list by hand, whose numbers are no project numbers: left out of the
+// list and the chooser, each named; none becomes a folder, and a clerk starting without a project of his own
+// gets the first sound one.
+TEST(ProjektListe, RowsWhoseNumberIsNoProjectNumberAreRefused) {
+    app();
+    QTemporaryDir tmp;
+    const QString buero = tmp.path() + "/buero";
+    const QString ordner = buero + "/Projekte/";
+    ProjektListe liste(ordner);
+    QString nr = "1";
+    ASSERT_TRUE(liste.ProjektAnlegen(nr, "Erstes"));
+    const QStringList falsch = {"", "../../escape/x", "123456789", "a/b"};
+    {
+        auto db = velu::db::Database::Open(liste.Datei().toStdString());
+        for (const QString& f : falsch)
+            db->Execute("INSERT INTO PROJEKT (PrNr, PRBZ) VALUES (?, 'boese')",
+                        velu::db::Params().Add(f.toStdString()));
+    }
+    const QString meldung =
+        "Die Projektnummer „“ ist ungültig: eine Projektnummer besteht aus 1 bis 8 "
+        "Ziffern.\nDie Projektnummer „../../escape/x“ ist ungültig: eine Projektnummer "
+        "besteht aus 1 bis 8 Ziffern.\nDie Projektnummer „123456789“ ist ungültig: eine "
+        "Projektnummer besteht aus 1 bis 8 Ziffern.\nDie Projektnummer „a/b“ ist ungültig: "
+        "eine Projektnummer besteht aus 1 bis 8 Ziffern.\nDiese Zeilen der Projektliste "
+        "werden übergangen.";
+    QString abgewiesen;
+    const auto zeilen = liste.Liste(nullptr, &abgewiesen);
+    ASSERT_TRUE(zeilen);
+    ASSERT_EQ(zeilen->size(), 1u);
+    EXPECT_EQ(zeilen->front().nummer, "00000001");
+    EXPECT_EQ(abgewiesen, meldung);
+    for (const QString& f : falsch)
+        EXPECT_EQ(ProjektOrdnerVon(ordner, f), "") << f.toStdString();
+
+    IniUmgebung u(buero + "/umgebung.ini");
+    EXPECT_EQ(u.AktProjekt().nummer, "00000001");
+    EXPECT_EQ(u.ProjektOrdner(), ordner + "00000001.PRO");
+    ASSERT_TRUE(u.SetAktProjekt("../../escape/x", "boese"));
+    EXPECT_EQ(u.ProjektOrdner(), "");
+
+    velu::forms::MessageBoxScript script;
+    ProjektAuswahl dlg(ordner, "../../escape/x");
+    EXPECT_EQ(dlg.findChild<QTableWidget*>("Projekte")->rowCount(), 1);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.LastText(), meldung);
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/escape"));
 }
 
 TEST(Reorganisation, ChecksAndCompactsOrSaysWhy) {

@@ -218,11 +218,15 @@ TEST(ReportGrenzen, FormulasUsingTheNextOneTwiceRunOncePerRow) {
     ASSERT_EQ(dl.seiten.size(), 1u);
     EXPECT_EQ(Texte(dl)[0], (QStringList{"1000", "2000", "3000"}));
 
-    auto text = vorlage("text.rpt", "&", "'x'");
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->Erzeuge(Umfeld{}, dl, &fehler), FehlerBeimAuswerten);
-    EXPECT_TRUE(fehler.startsWith("Der Text ist zu lang (mehr als 1.048.576 Zeichen)"))
-        << fehler.toStdString();
+    // "+" on two texts joins them as "&" does, under the same cap.
+    for (const QString op : {"&", "+"}) {
+        SCOPED_TRACE(op.toStdString());
+        auto text = vorlage(op == "&" ? "und.rpt" : "plus.rpt", op, "'x'");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Erzeuge(Umfeld{}, dl, &fehler), FehlerBeimAuswerten);
+        EXPECT_TRUE(fehler.startsWith("Der Text ist zu lang (mehr als 1.048.576 Zeichen)"))
+            << fehler.toStdString();
+    }
 }
 
 namespace {
