@@ -76,7 +76,8 @@ bool IstSqlite(const fs::path& file) {
 
 // Lock files and rollback journals belong to a running database, not to its data; so does the temporary
 // file of a save in progress ("<file>.<hex>.tmp" of the project data, "<file>.<HEX>-<n>.tmp" of a settings
-// file), which the save renames over its file or removes.
+// file), which the save renames over its file or removes, and the work file of a database being copied in
+// ("<file>.kopie-XXXXXX").
 bool Beiwerk(const fs::path& file) {
     const std::string n = file.filename().string();
     auto endsWith = [&](const char* s) {
@@ -84,8 +85,9 @@ bool Beiwerk(const fs::path& file) {
         return n.size() >= e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0;
     };
     static const QRegularExpression speichern(QStringLiteral("^.+\\.[0-9A-Fa-f]{1,8}(-[0-9]+)?\\.tmp$"));
+    static const QRegularExpression kopie(QStringLiteral("^.+\\.kopie-[A-Za-z0-9]{6}$"));
     return endsWith(".lck") || endsWith("-journal") || archive::IsWorkMarker(file) ||
-           speichern.match(Qs(file.filename())).hasMatch();
+           speichern.match(Qs(file.filename())).hasMatch() || kopie.match(Qs(file.filename())).hasMatch();
 }
 
 bool IstDatenbankName(const fs::path& file) {
