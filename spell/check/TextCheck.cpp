@@ -1081,6 +1081,24 @@ bool awaitsItsRest(EditAttachment& a, const FoundWord& w) {
            r->text[w.endColumn] == '-';
 }
 
+namespace {
+// The full stop that ends the word before the letter typed at column, -1 when the dots, hyphens or
+// apostrophes before it end none.
+std::int32_t partedWordEnd(EditAttachment& a, std::int32_t line, std::int32_t column) {
+    bool error = false;
+    const LineRecord* r = CachedLine(a, line, &error);
+    if (!r || column < 1) return -1;
+    const auto length = static_cast<std::int32_t>(strnlen(r->text, r->size - 1));
+    auto between = [&](std::int32_t k) {
+        const auto c = static_cast<unsigned char>(r->text[k]);
+        return IsWordChar(c) && !IsAnsiLetter(c);
+    };
+    for (std::int32_t k = std::min(column, length) - 1; k >= 0 && between(k); --k)
+        if (DotEndsWord(r->text, length, k)) return k;
+    return -1;
+}
+} // namespace
+
 LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT message, WPARAM wParam,
                          LPARAM lParam) {
     HWND window = attachment.editWindow;
@@ -1101,8 +1119,9 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
     const bool quiet = (key & 0x800) || key == 0x8008 || key == 0x8048 || key == 0x802E;
     Check c{s, window, a, Mode::Typing};
     bool checked = false;
-    const bool continues =
-        !((!isWordKey(key) && !isWordKey(previous)) || (isCapitalKey(key) && previous == '-'));
+    // A capital after a hyphen is the rest the word before it waited for: it ends that word.
+    const bool afterHyphen = isCapitalKey(key) && previous == '-';
+    const bool continues = !((!isWordKey(key) && !isWordKey(previous)) || afterHyphen);
     if (!quiet && !continues) {
         FoundWord w;
         if (FindWordAt(*a, a->caretColumn, a->caretLine, w)) {
@@ -1110,7 +1129,7 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
                 (w.startLine < a->caretLine ||
                  (w.startLine == a->caretLine && w.startColumn < a->caretColumn)) &&
                 (w.endLine > a->caretLine || (w.endLine == a->caretLine && w.endColumn > a->caretColumn));
-            if (!(inside && !isWordKey(key)) && !awaitsItsRest(*a, w)) {
+            if (!(inside && !isWordKey(key)) && (afterHyphen || !awaitsItsRest(*a, w))) {
                 widen(*a, a->caretLine, a->caretLine + 2);
                 std::int32_t d = distance(*a, w.startLine, w.startColumn, a->wantedLine, a->wantedColumn);
                 checkWord(c, w, isChar(key), d);
@@ -1125,10 +1144,15 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
     EmptyLineCache(*a);
     const bool ends =
         (isChar(key) && !isWordKey(key) && isWordKey(previous)) || (!isChar(key) && isChar(previous));
-    if (!quiet && !checked && ends) {
+    // A letter typed after dots may begin a word of its own ("Hauss...G"): the word before them ends.
+    const bool afterDots = isChar(key) && IsAnsiLetter(static_cast<unsigned char>(key)) &&
+                           isWordKey(previous) && !IsAnsiLetter(static_cast<unsigned char>(previous));
+    if (!quiet && !checked && (ends || afterDots)) {
         readCaret(*a);
         std::int32_t line = a->caretLine, column = a->caretColumn - 1;
-        if (column < 0 && line > 0) {
+        if (!ends) {
+            column = partedWordEnd(*a, line, column);
+        } else if (column < 0 && line > 0) {
             --line;
             column = std::max(0, CachedLineLength(*a, line) - 1);
         }
@@ -1140,7 +1164,7 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
             checked = true;
             if ((a = c.a)) widen(*a, a->caretLine, a->caretLine + 2);
         }
-        if (a && !a->markPresent && isChar(key) && !c.stop) {
+        if (a && ends && !a->markPresent && isChar(key) && !c.stop) {
             FoundWord here;
             if (FindWordAt(*a, a->wantedColumn, a->wantedLine, here) && !awaitsItsRest(*a, here) &&
                 (here.startColumn != w.startColumn || here.startLine != w.startLine || !checked)) {

@@ -265,6 +265,22 @@ bool marksFor(const char* word, const char* correction, const unsigned char* mar
     return !correction[j];
 }
 
+// The first part of a hyphenated compound ("Rechnungs-Nr.") stands as a compound's first part: the
+// dictionaries take it with a part after it, joint "s" or stem as in any compound.
+DBHandle firstPartOfCompound(const char* word, char* correction, unsigned char* marks) {
+    char probe[kWordSize], search[kWordSize];
+    const std::size_t n = std::strlen(word);
+    if (n < 2 || n + 4 >= kWordSize) return 0;
+    std::memcpy(probe, word, n);
+    std::memcpy(probe + n, "teil", 5);
+    searchForm(probe, search);
+    DBHandle h = FindBestCorrection(0, 0, search, correction, marks, true);
+    if (!h || respells(probe, correction) || !(marks[n - 1] & kMarkPartEnd)) return 0;
+    copyWord(correction, word);
+    std::memset(marks + n, 0, kWordSize - n);
+    return h;
+}
+
 // The dictionary handle that knew the word, 0 for none.
 DBHandle dictionaryAnalysis(FoundWord& w, const AnalysisContext& c, bool allCapitals, AnalysisResult& r,
                             bool& fullStopBack) {
@@ -272,6 +288,7 @@ DBHandle dictionaryAnalysis(FoundWord& w, const AnalysisContext& c, bool allCapi
         char search[kWordSize];
         searchForm(w.word, search);
         DBHandle h = FindBestCorrection(c.memo, search, r.correction, r.marks);
+        if (!h && w.beforeHyphen) h = firstPartOfCompound(w.word, r.correction, r.marks);
         MarkTableResult m;
         ApplyMarkTable(w.word, r.correction, r.marks, w.fullStop, m);
         if (m.apostropheS) {
@@ -452,7 +469,9 @@ void AnalyseWord(FoundWord& w, const AnalysisContext& c, AnalysisResult& r) {
             // A respelling is made only into a word the dictionaries list: one built as a compound around
             // the change ("daemontools" as "dämon+tools") would damage a name; the word is reported.
             bool unlisted = h && respells(w.word, r.correction) && !listed(r.language, r.correction);
-            if ((r.kind & kOptionBits & ~c.options) || isLastWord(w, c) || unlisted) {
+            // The last word checked is reported only where it would be corrected again: a word left as it
+            // stands ("Honorar+ordnung") stays unmarked however often a key finds it.
+            if ((r.kind & kOptionBits & ~c.options) || unlisted) {
                 r.flags |= 0x82;
                 if (c.options & kOptionErrorBeep) r.kind |= kKindErrorBeep;
             } else if (!known) {
@@ -460,6 +479,9 @@ void AnalyseWord(FoundWord& w, const AnalysisContext& c, AnalysisResult& r) {
                        !(essential & kKindShownAsHyphenation)) {
             } else if (essential == kKindShownAsHyphenation && w.endLine > w.startLine && !w.joined &&
                        !(c.options & kOptionAutoSplit)) {
+            } else if (isLastWord(w, c)) {
+                r.flags |= 0x82;
+                if (c.options & kOptionErrorBeep) r.kind |= kKindErrorBeep;
             } else {
                 r.flags |= kFlagAutoCorrect;
                 if (c.options & kOptionCorrBeep) r.kind |= kKindCorrBeep;
