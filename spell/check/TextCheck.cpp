@@ -669,6 +669,10 @@ int checkWord(Check& c, FoundWord& w, bool hyphenate, std::int32_t caretDistance
     AnalyseWord(w, context, r);
     if (c.stop || !c.a) return kStop;
     if (c.mode == Mode::Typing) {
+        // The last piece of "z. B." typed: the first one, reported alone, is right after all.
+        if (w.spacedAbbreviation[0] && a.markPresent && a.markStartLine == w.startLine &&
+            a.markStartColumn >= w.abbreviationColumn && a.markStartColumn < w.startColumn)
+            ClearMark(a);
         copyWord(a.lastWord, w.word);
         a.lastWordStartColumn = w.startColumn;
         a.lastWordStartLine = w.startLine;

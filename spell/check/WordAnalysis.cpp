@@ -287,7 +287,14 @@ DBHandle dictionaryAnalysis(FoundWord& w, const AnalysisContext& c, bool allCapi
     for (;;) {
         char search[kWordSize];
         searchForm(w.word, search);
-        DBHandle h = FindBestCorrection(c.memo, search, r.correction, r.marks);
+        DBHandle h = 0;
+        if (w.spacedAbbreviation[0]) {
+            // A piece of "z. B.": right as it stands when the dictionaries hold "z.B.".
+            h = FindWordInDictionaries(0, w.spacedAbbreviation, 0, true);
+            copyWord(r.correction, w.word);
+            std::memset(r.marks, 0, sizeof r.marks);
+        }
+        if (!h) h = FindBestCorrection(c.memo, search, r.correction, r.marks);
         if (!h && w.beforeHyphen) h = firstPartOfCompound(w.word, r.correction, r.marks);
         MarkTableResult m;
         ApplyMarkTable(w.word, r.correction, r.marks, w.fullStop, m);

@@ -1,6 +1,7 @@
 #include "WordFinding.h"
 
 #include "Attachments.h"
+#include "DictionarySet.h"
 #include "Letters.h"
 #include "LookupMemo.h"
 #include "Suggestions.h"
@@ -373,6 +374,36 @@ std::int16_t scanSentence(const char* text, std::int32_t position, char* run) {
     }
 }
 
+// Pieces of a spaced abbreviation around the letter at column ("z. B.", "i. d. R."), joined without the
+// blanks when the dictionaries hold them so.
+void spacedAbbreviation(const char* text, std::int32_t length, std::int32_t column, FoundWord& out) {
+    auto piece = [&](std::int32_t k) {
+        return k >= 0 && k + 1 < length && IsAnsiLetter(uc(text[k])) && text[k + 1] == '.' &&
+               (k == 0 || !IsWordChar(uc(text[k - 1]))) && (k + 2 == length || !IsWordChar(uc(text[k + 2])));
+    };
+    constexpr std::int32_t kMaxPieces = 4;
+    std::int32_t first = column, last = column;
+    while (first - 3 >= 0 && text[first - 1] == ' ' && piece(first - 3) &&
+           (last - first) / 3 + 1 < kMaxPieces)
+        first -= 3;
+    while (last + 4 < length && text[last + 2] == ' ' && piece(last + 3) &&
+           (last - first) / 3 + 1 < kMaxPieces)
+        last += 3;
+    if (first == last) return;
+    char joined[kWordSize];
+    std::size_t n = 0;
+    for (std::int32_t k = first; k <= last; k += 3) {
+        joined[n++] = text[k];
+        joined[n++] = '.';
+    }
+    joined[n] = 0;
+    if (!FindWordInDictionaries(0, joined, 0, true)) return;
+    std::memcpy(out.spacedAbbreviation, joined, n + 1);
+    out.abbreviationColumn = first;
+    // The pieces after the first stand inside the abbreviation.
+    if (column > first) out.sentenceClass = kInSentence;
+}
+
 std::int16_t decide(const char* run, LookupMemo* memo = nullptr) {
     char correction[kWordSize];
     unsigned char marks[kMarkCount];
@@ -436,6 +467,9 @@ bool FindWordAt(EditAttachment& a, std::int32_t column, std::int32_t line, Found
                 out.joined = p.joined;
                 out.hardJoined = p.hardJoined;
                 out.technical = p.technical;
+                if (out.fullStop && !out.word[1] && out.startLine == out.endLine &&
+                    readLine(a, out.startLine, t, length))
+                    spacedAbbreviation(t, length, out.startColumn, out);
                 if (decideClass) DecideSentenceClass(out);
                 return true;
             }
