@@ -444,7 +444,12 @@ void AnalyseWord(FoundWord& w, const AnalysisContext& c, AnalysisResult& r) {
         // A single letter stands for itself ("f wird angezeigt"): one the dictionary holds only as a longer
         // word ("f" as "Ph") is reported, never replaced.
         const bool letterOnly = w.word[0] && !w.word[1];
-        if (letterOnly && h && std::strlen(r.correction) != 1) {
+        if (letterOnly && w.beforeHyphen) {
+            // "E-Mail", "U-Bahn": a letter joins a compound with a hyphen.
+            r.kind = 0;
+            copyWord(r.correction, w.word);
+            std::memset(r.marks, 0, sizeof r.marks);
+        } else if (letterOnly && h && std::strlen(r.correction) != 1) {
             h = 0;
             r.kind = kKindUnknown;
             copyWord(r.correction, w.word);

@@ -37,7 +37,7 @@ int typeSentences(WX_HWND api, const char* dictionary, ScriptedUi& ui) {
     ui.dialogScripts[1000] = [](DialogModel& d) { d.click(102); };
     std::string line;
     for (const char* text :
-         {"Die Rechnungs-Nr. ist da. Die Kunden-Nr. und die Projekt-Nr. sind da.",
+         {"Die Rechnungs-Nr. ist da. Die Kunden-Nr. und die Projekt-Nr. kamen per E-Mail.",
           "Die Honorarordnung, die Abschlagsrechnung  und (Leistungsphasen) 1 bis 3, Geb\xe4udeplanung\r\n"
           "Geb\xe4udeplanung",
           "Die Rechnnung-Garten ist da. Das Angebott-Schreiben", "Das Hauss...Gartn ist da.",
