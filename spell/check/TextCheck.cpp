@@ -669,10 +669,6 @@ int checkWord(Check& c, FoundWord& w, bool hyphenate, std::int32_t caretDistance
     AnalyseWord(w, context, r);
     if (c.stop || !c.a) return kStop;
     if (c.mode == Mode::Typing) {
-        // The last piece of "z. B." typed: the first one, reported alone, is right after all.
-        if (w.spacedAbbreviation[0] && a.markPresent && a.markStartLine == w.startLine &&
-            a.markStartColumn >= w.abbreviationColumn && a.markStartColumn < w.startColumn)
-            ClearMark(a);
         copyWord(a.lastWord, w.word);
         a.lastWordStartColumn = w.startColumn;
         a.lastWordStartLine = w.startLine;
@@ -1076,16 +1072,36 @@ LRESULT AttachmentStateOperation(LibraryState& s, EditAttachment& a, WPARAM, LPA
 }
 
 // A word that ends in a hyphen at the end of its line waits for its rest: typed "Ein-" and Return, it is
-// checked with the part typed on the next line.
+// checked with the part typed on the next line. So does a letter with its full stop and blanks at the end of
+// its line ("z. "): the next piece of "z. B." may follow, and the letter is checked with the next word.
 bool awaitsItsRest(EditAttachment& a, const FoundWord& w) {
     bool error = false;
     const LineRecord* r = CachedLine(a, w.endLine, &error);
-    if (!r) return false;
-    return w.endColumn >= 0 && static_cast<std::uint32_t>(w.endColumn) + 2 == r->size &&
-           r->text[w.endColumn] == '-';
+    if (!r || w.endColumn < 0) return false;
+    const auto length = static_cast<std::int32_t>(r->size) - 1;
+    if (w.fullStop && !w.word[1]) {
+        std::int32_t k = w.endColumn + 1;
+        if (k >= length || r->text[k] != ' ') return false;
+        while (k < length && r->text[k] == ' ')
+            ++k;
+        return k == length;
+    }
+    return w.endColumn + 1 == length && r->text[w.endColumn] == '-';
 }
 
 namespace {
+// The letter with its full stop and a blank right before a word ("z. B", "x. Hallo"), which waited for it.
+bool pieceBefore(EditAttachment& a, const FoundWord& w, FoundWord& piece) {
+    bool error = false;
+    const LineRecord* r = CachedLine(a, w.startLine, &error);
+    const std::int32_t k = w.startColumn - 3;
+    if (!r || k < 0 || r->text[k + 2] != ' ' || r->text[k + 1] != '.' ||
+        !IsAnsiLetter(static_cast<unsigned char>(r->text[k])) ||
+        (k > 0 && IsWordChar(static_cast<unsigned char>(r->text[k - 1]))))
+        return false;
+    return FindWordAt(a, k, w.startLine, piece) && piece.fullStop && !piece.word[1];
+}
+
 // The full stop that ends the word before the letter typed at column, -1 when the dots, hyphens or
 // apostrophes before it end none.
 std::int32_t partedWordEnd(EditAttachment& a, std::int32_t line, std::int32_t column) {
@@ -1160,13 +1176,20 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
             --line;
             column = std::max(0, CachedLineLength(*a, line) - 1);
         }
-        FoundWord w;
+        FoundWord w{}, piece;
         c.wrote = false;
         if (column >= 0 && FindWordAt(*a, column, line, w) && !awaitsItsRest(*a, w)) {
+            const bool waited = pieceBefore(*a, w, piece);
             std::int32_t d = distance(*a, w.startLine, w.startColumn, a->wantedLine, a->wantedColumn);
             checkWord(c, w, true, d);
             checked = true;
             if ((a = c.a)) widen(*a, a->caretLine, a->caretLine + 2);
+            // Its report goes before an unclear mark of the word after it.
+            if (a && waited && !c.stop && (!a->markPresent || (a->markKind & 1))) {
+                checkWord(c, piece, true,
+                          distance(*a, piece.startLine, piece.startColumn, a->wantedLine, a->wantedColumn));
+                a = c.a;
+            }
         }
         if (a && ends && !a->markPresent && isChar(key) && !c.stop) {
             FoundWord here;

@@ -399,7 +399,6 @@ void spacedAbbreviation(const char* text, std::int32_t length, std::int32_t colu
     joined[n] = 0;
     if (!FindWordInDictionaries(0, joined, 0, true)) return;
     std::memcpy(out.spacedAbbreviation, joined, n + 1);
-    out.abbreviationColumn = first;
     // The pieces after the first stand inside the abbreviation.
     if (column > first) out.sentenceClass = kInSentence;
 }

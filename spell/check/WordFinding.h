@@ -35,9 +35,8 @@ struct FoundWord {
     // A hyphen follows the word: the first part of a hyphenated compound ("Rechnungs-Nr.", "Rechnungs- und").
     bool beforeHyphen;
     // A letter with its full stop that is a piece of an abbreviation written with blanks ("z. B."): the
-    // abbreviation without them as a dictionary holds it, and the column of its first piece; empty for none.
+    // abbreviation without them as a dictionary holds it; empty for none.
     char spacedAbbreviation[kWordSize];
-    std::int32_t abbreviationColumn;
 };
 
 // Bounds of the word at a position of a line: start and end (exclusive); start == end when there is none.

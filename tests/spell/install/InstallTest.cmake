@@ -126,10 +126,11 @@ expect("C++ host" "${out}" "1|Der Bauherr zahlt die Rechnung/Die Zeichnungen lie
 # Office sentences checked whole and typed key by key, under the library's defaults (no WORTEX.INI: the host
 # opens the installed dictionary) and under the sample settings: typing marks what the check reports
 # (right compounds before a comma, two blanks, a bracket, a number or Return unmarked; a misspelt first part
-# of a hyphenated compound marked; the word after dots reported; everyday abbreviations known, the first
-# piece of "u. a." marked only while it stands alone), and no text changes (no capital after "Rechnungs-Nr.").
+# of a hyphenated compound marked; the word after dots reported; everyday abbreviations known with and
+# without blanks, a letter with a full stop alone reported), and no text changes (no capital after
+# "Rechnungs-Nr.").
 string(CONCAT typed "-/-/unchanged|-/-/unchanged|Rechnnung,Angebott/Rechnnung,Angebott/unchanged"
-       "|Hauss,Gartn/Hauss,Gartn/unchanged|-/u,z/unchanged")
+       "|Hauss,Gartn/Hauss,Gartn/unchanged|x/x/unchanged")
 run(${top}/cpp_host/cpp_host ${library} ${dictionary} IN ${top}/cpp_host)
 expect("C++ host typing under the library's defaults" "${out}" "${typed}")
 run(${top}/cpp_host/cpp_host ${library} ${dictionary} IN ${top}/c_host)

@@ -41,7 +41,7 @@ int typeSentences(WX_HWND api, const char* dictionary, ScriptedUi& ui) {
           "Die Honorarordnung, die Abschlagsrechnung  und (Leistungsphasen) 1 bis 3, Geb\xe4udeplanung\r\n"
           "Geb\xe4udeplanung",
           "Die Rechnnung-Garten ist da. Das Angebott-Schreiben", "Das Hauss...Gartn ist da.",
-          "Das ist z.B. gut, d.h. u.a. so, i.d.R. gut, u. a. und z. B."}) {
+          "Das ist z.B. gut, d.h. u.a. so, i.d.R. gut, u. a. und z. B. ohne x. Anhang."}) {
         reports.clear();
         HWND edit = CreateWindowEx(0, kEditClass, text, ES_MULTILINE, 0, 0, 0, 0, 0, 0, 0, nullptr);
         WX_AttachRecord attach{edit, 0, WX_EDIT_ADAPTER};
