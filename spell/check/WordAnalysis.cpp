@@ -354,6 +354,16 @@ DBHandle dictionaryAnalysis(FoundWord& w, const AnalysisContext& c, bool allCapi
     }
 }
 
+// Whether the automatic correction of r would change the word.
+bool correctsAgain(const char* word, const AnalysisResult& r, bool allCapitals) {
+    char would[kWordSize];
+    copyWord(would, r.correction);
+    if (r.kind & kKindCapitalDoubtful) lowerFirst(would);
+    if (isCapital(uc(word[0]))) upperFirst(would);
+    if (allCapitals) AnsiStrUpper(would);
+    return !sameIgnoringHyphens(would, word);
+}
+
 } // namespace
 
 void ApplyMarkTable(const char* word, const char* correction, const unsigned char* marks,
@@ -482,7 +492,7 @@ void AnalyseWord(FoundWord& w, const AnalysisContext& c, AnalysisResult& r) {
             // the change ("daemontools" as "dämon+tools") would damage a name; the word is reported.
             bool unlisted = h && respells(w.word, r.correction) && !listed(r.language, r.correction);
             // The last word checked is reported only where it would be corrected again: a word left as it
-            // stands ("Honorar+ordnung") stays unmarked however often a key finds it.
+            // stands ("Honorar+ordnung", "umgebungsbedingte") stays unmarked however often a key finds it.
             if ((r.kind & kOptionBits & ~c.options) || unlisted) {
                 r.flags |= 0x82;
                 if (c.options & kOptionErrorBeep) r.kind |= kKindErrorBeep;
@@ -491,7 +501,7 @@ void AnalyseWord(FoundWord& w, const AnalysisContext& c, AnalysisResult& r) {
                        !(essential & kKindShownAsHyphenation)) {
             } else if (essential == kKindShownAsHyphenation && w.endLine > w.startLine && !w.joined &&
                        !(c.options & kOptionAutoSplit)) {
-            } else if (isLastWord(w, c)) {
+            } else if (isLastWord(w, c) && correctsAgain(w.word, r, allCapitals)) {
                 r.flags |= 0x82;
                 if (c.options & kOptionErrorBeep) r.kind |= kKindErrorBeep;
             } else {
