@@ -1090,16 +1090,23 @@ bool awaitsItsRest(EditAttachment& a, const FoundWord& w) {
 }
 
 namespace {
-// The letter with its full stop and a blank right before a word ("z. B", "x. Hallo"), which waited for it.
-bool pieceBefore(EditAttachment& a, const FoundWord& w, FoundWord& piece) {
+// The word before w that waited for its rest (awaitsItsRest) and did not get it: a letter with its full
+// stop and a blank right before w ("x. Hallo"), or a word that ends its line in a hyphen ("Rechnnung-") when
+// w begins the next line without being joined to it.
+bool waitedBefore(EditAttachment& a, const FoundWord& w, FoundWord& piece) {
     bool error = false;
     const LineRecord* r = CachedLine(a, w.startLine, &error);
-    const std::int32_t k = w.startColumn - 3;
-    if (!r || k < 0 || r->text[k + 2] != ' ' || r->text[k + 1] != '.' ||
-        !IsAnsiLetter(static_cast<unsigned char>(r->text[k])) ||
-        (k > 0 && IsWordChar(static_cast<unsigned char>(r->text[k - 1]))))
-        return false;
-    return FindWordAt(a, k, w.startLine, piece) && piece.fullStop && !piece.word[1];
+    if (!r) return false;
+    const auto at = [&](std::int32_t k) { return static_cast<unsigned char>(r->text[k]); };
+    std::int32_t k = w.startColumn - 3;
+    if (k >= 0 && at(k + 2) == ' ' && at(k + 1) == '.' && IsAnsiLetter(at(k)) &&
+        (k == 0 || !IsWordChar(at(k - 1))))
+        return FindWordAt(a, k, w.startLine, piece) && piece.fullStop && !piece.word[1];
+    for (k = 0; k < w.startColumn; ++k)
+        if (IsWordChar(at(k))) return false;
+    const std::int32_t above = w.startLine > 0 ? CachedLineLength(a, w.startLine - 1) : -1;
+    return above > 0 && FindWordAt(a, above - 1, w.startLine - 1, piece) && piece.endLine < w.startLine &&
+           awaitsItsRest(a, piece);
 }
 
 // The full stop that ends the word before the letter typed at column, -1 when the dots, hyphens or
@@ -1179,7 +1186,7 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
         FoundWord w{}, piece;
         c.wrote = false;
         if (column >= 0 && FindWordAt(*a, column, line, w) && !awaitsItsRest(*a, w)) {
-            const bool waited = pieceBefore(*a, w, piece);
+            const bool waited = waitedBefore(*a, w, piece);
             std::int32_t d = distance(*a, w.startLine, w.startColumn, a->wantedLine, a->wantedColumn);
             checkWord(c, w, true, d);
             checked = true;

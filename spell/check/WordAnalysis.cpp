@@ -268,16 +268,18 @@ bool marksFor(const char* word, const char* correction, const unsigned char* mar
 // The first part of a hyphenated compound ("Rechnungs-Nr.") stands as a compound's first part: the
 // dictionaries take it with a part after it, joint "s" or stem as in any compound.
 DBHandle firstPartOfCompound(const char* word, char* correction, unsigned char* marks) {
-    char probe[kWordSize], search[kWordSize];
+    char probe[kWordSize], search[kWordSize], found[kWordSize];
+    unsigned char foundMarks[kMarkCount];
     const std::size_t n = std::strlen(word);
     if (n < 2 || n + 4 >= kWordSize) return 0;
     std::memcpy(probe, word, n);
     std::memcpy(probe + n, "teil", 5);
     searchForm(probe, search);
-    DBHandle h = FindBestCorrection(0, 0, search, correction, marks, true);
-    if (!h || respells(probe, correction) || !(marks[n - 1] & kMarkPartEnd)) return 0;
+    DBHandle h = FindBestCorrection(0, 0, search, found, foundMarks, true);
+    if (!h || respells(probe, found) || !(foundMarks[n - 1] & kMarkPartEnd)) return 0;
     copyWord(correction, word);
-    std::memset(marks + n, 0, kWordSize - n);
+    std::memset(marks, 0, kMarkCount);
+    std::memcpy(marks, foundMarks, n);
     return h;
 }
 

@@ -129,7 +129,8 @@ expect("C++ host" "${out}" "1|Der Bauherr zahlt die Rechnung/Die Zeichnungen lie
 # of a hyphenated compound marked; the word after dots reported; everyday abbreviations known with and
 # without blanks, a letter with a full stop alone reported), and no text changes (no capital after
 # "Rechnungs-Nr.").
-string(CONCAT typed "-/-/unchanged|-/-/unchanged|Rechnnung,Angebott/Rechnnung,Angebott/unchanged"
+string(CONCAT typed "-/-/unchanged|-/-/unchanged"
+       "|Rechnnung,Angebott,Rechnnung/Rechnnung,Angebott,Rechnnung/unchanged"
        "|Hauss,Gartn/Hauss,Gartn/unchanged|x/x/unchanged")
 run(${top}/cpp_host/cpp_host ${library} ${dictionary} IN ${top}/cpp_host)
 expect("C++ host typing under the library's defaults" "${out}" "${typed}")

@@ -40,7 +40,8 @@ int typeSentences(WX_HWND api, const char* dictionary, ScriptedUi& ui) {
          {"Die Rechnungs-Nr. ist da. Die Kunden-Nr. und die Projekt-Nr. kamen per E-Mail.",
           "Die Honorarordnung, die Abschlagsrechnung  und (Leistungsphasen) 1 bis 3, Geb\xe4udeplanung\r\n"
           "Geb\xe4udeplanung f\xfcr umgebungsbedingte\r\nAbschl\xe4ge der HONORARORDNUNG,",
-          "Die Rechnnung-Garten ist da. Das Angebott-Schreiben", "Das Hauss...Gartn ist da.",
+          "Die Rechnnung-Garten ist da. Das Angebott-Schreiben zur Rechnnung-\r\nGarten",
+          "Das Hauss...Gartn ist da.",
           "Das ist z.B. gut, d.h. u.a. so, i.d.R. gut, u. a. und z. B. ohne x. Anhang."}) {
         reports.clear();
         HWND edit = CreateWindowEx(0, kEditClass, text, ES_MULTILINE, 0, 0, 0, 0, 0, 0, 0, nullptr);
