@@ -1075,14 +1075,59 @@ LRESULT AttachmentStateOperation(LibraryState& s, EditAttachment& a, WPARAM, LPA
 }
 
 // A word that ends in a hyphen at the end of its line waits for its rest: typed "Ein-" and Return, it is
-// checked with the part typed on the next line.
+// checked with the part typed on the next line. So does a letter with its full stop and blanks at the end of
+// its line ("z. "): the next piece of "z. B." may follow, and the letter is checked with the next word.
 bool awaitsItsRest(EditAttachment& a, const FoundWord& w) {
     bool error = false;
     const LineRecord* r = CachedLine(a, w.endLine, &error);
-    if (!r) return false;
-    return w.endColumn >= 0 && static_cast<std::uint32_t>(w.endColumn) + 2 == r->size &&
-           r->text[w.endColumn] == '-';
+    if (!r || w.endColumn < 0) return false;
+    const auto length = static_cast<std::int32_t>(r->size) - 1;
+    if (w.fullStop && !w.word[1]) {
+        std::int32_t k = w.endColumn + 1;
+        if (k >= length || r->text[k] != ' ') return false;
+        while (k < length && r->text[k] == ' ')
+            ++k;
+        return k == length;
+    }
+    return w.endColumn + 1 == length && r->text[w.endColumn] == '-';
 }
+
+namespace {
+// The word before w that waited for its rest (awaitsItsRest) and did not get it: a letter with its full
+// stop and a blank right before w ("x. Hallo"), or a word that ends its line in a hyphen ("Rechnnung-") when
+// w begins the next line without being joined to it.
+bool waitedBefore(EditAttachment& a, const FoundWord& w, FoundWord& piece) {
+    bool error = false;
+    const LineRecord* r = CachedLine(a, w.startLine, &error);
+    if (!r) return false;
+    const auto at = [&](std::int32_t k) { return static_cast<unsigned char>(r->text[k]); };
+    std::int32_t k = w.startColumn - 3;
+    if (k >= 0 && at(k + 2) == ' ' && at(k + 1) == '.' && IsAnsiLetter(at(k)) &&
+        (k == 0 || !IsWordChar(at(k - 1))))
+        return FindWordAt(a, k, w.startLine, piece) && piece.fullStop && !piece.word[1];
+    for (k = 0; k < w.startColumn; ++k)
+        if (IsWordChar(at(k))) return false;
+    const std::int32_t above = w.startLine > 0 ? CachedLineLength(a, w.startLine - 1) : -1;
+    return above > 0 && FindWordAt(a, above - 1, w.startLine - 1, piece) && piece.endLine < w.startLine &&
+           awaitsItsRest(a, piece);
+}
+
+// The full stop that ends the word before the letter typed at column, -1 when the dots, hyphens or
+// apostrophes before it end none.
+std::int32_t partedWordEnd(EditAttachment& a, std::int32_t line, std::int32_t column) {
+    bool error = false;
+    const LineRecord* r = CachedLine(a, line, &error);
+    if (!r || column < 1) return -1;
+    const auto length = static_cast<std::int32_t>(strnlen(r->text, r->size - 1));
+    auto between = [&](std::int32_t k) {
+        const auto c = static_cast<unsigned char>(r->text[k]);
+        return IsWordChar(c) && !IsAnsiLetter(c);
+    };
+    for (std::int32_t k = std::min(column, length) - 1; k >= 0 && between(k); --k)
+        if (DotEndsWord(r->text, length, k)) return k;
+    return -1;
+}
+} // namespace
 
 LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT message, WPARAM wParam,
                          LPARAM lParam) {
@@ -1104,8 +1149,9 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
     const bool quiet = (key & 0x800) || key == 0x8008 || key == 0x8048 || key == 0x802E;
     Check c{s, window, a, Mode::Typing};
     bool checked = false;
-    const bool continues =
-        !((!isWordKey(key) && !isWordKey(previous)) || (isCapitalKey(key) && previous == '-'));
+    // A capital after a hyphen is the rest the word before it waited for: it ends that word.
+    const bool afterHyphen = isCapitalKey(key) && previous == '-';
+    const bool continues = !((!isWordKey(key) && !isWordKey(previous)) || afterHyphen);
     if (!quiet && !continues) {
         FoundWord w;
         if (FindWordAt(*a, a->caretColumn, a->caretLine, w)) {
@@ -1113,7 +1159,7 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
                 (w.startLine < a->caretLine ||
                  (w.startLine == a->caretLine && w.startColumn < a->caretColumn)) &&
                 (w.endLine > a->caretLine || (w.endLine == a->caretLine && w.endColumn > a->caretColumn));
-            if (!(inside && !isWordKey(key)) && !awaitsItsRest(*a, w)) {
+            if (!(inside && !isWordKey(key)) && (afterHyphen || !awaitsItsRest(*a, w))) {
                 widen(*a, a->caretLine, a->caretLine + 2);
                 std::int32_t d = distance(*a, w.startLine, w.startColumn, a->wantedLine, a->wantedColumn);
                 checkWord(c, w, isChar(key), d);
@@ -1128,22 +1174,34 @@ LRESULT CheckWhileTyping(LibraryState& s, EditAttachment& attachment, UINT messa
     EmptyLineCache(*a);
     const bool ends =
         (isChar(key) && !isWordKey(key) && isWordKey(previous)) || (!isChar(key) && isChar(previous));
-    if (!quiet && !checked && ends) {
+    // A letter typed after dots may begin a word of its own ("Hauss...G"): the word before them ends.
+    const bool afterDots = isChar(key) && IsAnsiLetter(static_cast<unsigned char>(key)) &&
+                           isWordKey(previous) && !IsAnsiLetter(static_cast<unsigned char>(previous));
+    if (!quiet && !checked && (ends || afterDots)) {
         readCaret(*a);
         std::int32_t line = a->caretLine, column = a->caretColumn - 1;
-        if (column < 0 && line > 0) {
+        if (!ends) {
+            column = partedWordEnd(*a, line, column);
+        } else if (column < 0 && line > 0) {
             --line;
             column = std::max(0, CachedLineLength(*a, line) - 1);
         }
-        FoundWord w;
+        FoundWord w{}, piece;
         c.wrote = false;
         if (column >= 0 && FindWordAt(*a, column, line, w) && !awaitsItsRest(*a, w)) {
+            const bool waited = waitedBefore(*a, w, piece);
             std::int32_t d = distance(*a, w.startLine, w.startColumn, a->wantedLine, a->wantedColumn);
             checkWord(c, w, true, d);
             checked = true;
             if ((a = c.a)) widen(*a, a->caretLine, a->caretLine + 2);
+            // Its report goes before an unclear mark of the word after it.
+            if (a && waited && !c.stop && (!a->markPresent || (a->markKind & 1))) {
+                checkWord(c, piece, true,
+                          distance(*a, piece.startLine, piece.startColumn, a->wantedLine, a->wantedColumn));
+                a = c.a;
+            }
         }
-        if (a && !a->markPresent && isChar(key) && !c.stop) {
+        if (a && ends && !a->markPresent && isChar(key) && !c.stop) {
             FoundWord here;
             if (FindWordAt(*a, a->wantedColumn, a->wantedLine, here) && !awaitsItsRest(*a, here) &&
                 (here.startColumn != w.startColumn || here.startLine != w.startLine || !checked)) {

@@ -265,13 +265,39 @@ bool marksFor(const char* word, const char* correction, const unsigned char* mar
     return !correction[j];
 }
 
+// The first part of a hyphenated compound ("Rechnungs-Nr.") stands as a compound's first part: the
+// dictionaries take it with a part after it, joint "s" or stem as in any compound.
+DBHandle firstPartOfCompound(const char* word, char* correction, unsigned char* marks) {
+    char probe[kWordSize], search[kWordSize], found[kWordSize];
+    unsigned char foundMarks[kMarkCount];
+    const std::size_t n = std::strlen(word);
+    if (n < 2 || n + 4 >= kWordSize) return 0;
+    std::memcpy(probe, word, n);
+    std::memcpy(probe + n, "teil", 5);
+    searchForm(probe, search);
+    DBHandle h = FindBestCorrection(0, 0, search, found, foundMarks, true);
+    if (!h || respells(probe, found) || !(foundMarks[n - 1] & kMarkPartEnd)) return 0;
+    copyWord(correction, word);
+    std::memset(marks, 0, kMarkCount);
+    std::memcpy(marks, foundMarks, n);
+    return h;
+}
+
 // The dictionary handle that knew the word, 0 for none.
 DBHandle dictionaryAnalysis(FoundWord& w, const AnalysisContext& c, bool allCapitals, AnalysisResult& r,
                             bool& fullStopBack) {
     for (;;) {
         char search[kWordSize];
         searchForm(w.word, search);
-        DBHandle h = FindBestCorrection(c.memo, search, r.correction, r.marks);
+        DBHandle h = 0;
+        if (w.spacedAbbreviation[0]) {
+            // A piece of "z. B.": right as it stands when the dictionaries hold "z.B.".
+            h = FindWordInDictionaries(0, w.spacedAbbreviation, 0, true);
+            copyWord(r.correction, w.word);
+            std::memset(r.marks, 0, sizeof r.marks);
+        }
+        if (!h) h = FindBestCorrection(c.memo, search, r.correction, r.marks);
+        if (!h && w.beforeHyphen) h = firstPartOfCompound(w.word, r.correction, r.marks);
         MarkTableResult m;
         ApplyMarkTable(w.word, r.correction, r.marks, w.fullStop, m);
         if (m.apostropheS) {
@@ -328,6 +354,16 @@ DBHandle dictionaryAnalysis(FoundWord& w, const AnalysisContext& c, bool allCapi
         }
         return h;
     }
+}
+
+// Whether the automatic correction of r would change the word.
+bool correctsAgain(const char* word, const AnalysisResult& r, bool allCapitals) {
+    char would[kWordSize];
+    copyWord(would, r.correction);
+    if (r.kind & kKindCapitalDoubtful) lowerFirst(would);
+    if (isCapital(uc(word[0]))) upperFirst(would);
+    if (allCapitals) AnsiStrUpper(would);
+    return !sameIgnoringHyphens(would, word);
 }
 
 } // namespace
@@ -420,7 +456,12 @@ void AnalyseWord(FoundWord& w, const AnalysisContext& c, AnalysisResult& r) {
         // A single letter stands for itself ("f wird angezeigt"): one the dictionary holds only as a longer
         // word ("f" as "Ph") is reported, never replaced.
         const bool letterOnly = w.word[0] && !w.word[1];
-        if (letterOnly && h && std::strlen(r.correction) != 1) {
+        if (letterOnly && w.beforeHyphen) {
+            // "E-Mail", "U-Bahn": a letter joins a compound with a hyphen.
+            r.kind = 0;
+            copyWord(r.correction, w.word);
+            std::memset(r.marks, 0, sizeof r.marks);
+        } else if (letterOnly && h && std::strlen(r.correction) != 1) {
             h = 0;
             r.kind = kKindUnknown;
             copyWord(r.correction, w.word);
@@ -452,7 +493,9 @@ void AnalyseWord(FoundWord& w, const AnalysisContext& c, AnalysisResult& r) {
             // A respelling is made only into a word the dictionaries list: one built as a compound around
             // the change ("daemontools" as "dämon+tools") would damage a name; the word is reported.
             bool unlisted = h && respells(w.word, r.correction) && !listed(r.language, r.correction);
-            if ((r.kind & kOptionBits & ~c.options) || isLastWord(w, c) || unlisted) {
+            // The last word checked is reported only where it would be corrected again: a word left as it
+            // stands ("Honorar+ordnung", "umgebungsbedingte") stays unmarked however often a key finds it.
+            if ((r.kind & kOptionBits & ~c.options) || unlisted) {
                 r.flags |= 0x82;
                 if (c.options & kOptionErrorBeep) r.kind |= kKindErrorBeep;
             } else if (!known) {
@@ -460,6 +503,9 @@ void AnalyseWord(FoundWord& w, const AnalysisContext& c, AnalysisResult& r) {
                        !(essential & kKindShownAsHyphenation)) {
             } else if (essential == kKindShownAsHyphenation && w.endLine > w.startLine && !w.joined &&
                        !(c.options & kOptionAutoSplit)) {
+            } else if (isLastWord(w, c) && correctsAgain(w.word, r, allCapitals)) {
+                r.flags |= 0x82;
+                if (c.options & kOptionErrorBeep) r.kind |= kKindErrorBeep;
             } else {
                 r.flags |= kFlagAutoCorrect;
                 if (c.options & kOptionCorrBeep) r.kind |= kKindCorrBeep;

@@ -1,6 +1,7 @@
 #include "WordFinding.h"
 
 #include "Attachments.h"
+#include "DictionarySet.h"
 #include "Letters.h"
 #include "LookupMemo.h"
 #include "Suggestions.h"
@@ -27,6 +28,10 @@ inline bool isSmall(unsigned char c) {
 }
 bool hyphenBeforeCapital(const char* text, std::int32_t length, std::int32_t k) {
     return text[k] == '-' && k + 1 < length && isCapital(uc(text[k + 1]));
+}
+// A word ends before k although a word character stands there.
+bool partsAt(const char* text, std::int32_t length, std::int32_t k) {
+    return hyphenBeforeCapital(text, length, k) || (k > 0 && DotEndsWord(text, length, k - 1));
 }
 
 // The first step of WordBounds: where the backward move from position stops.
@@ -99,7 +104,7 @@ bool technicalAround(unsigned char before, unsigned char last, const char* after
     };
     if (pathMark(last)) return true;
     // "-name", "--version", ".bashrc": the word begins with a dash or dot that follows no letter.
-    if ((last == '-' || last == '.') && !IsAnsiLetter(before)) return true;
+    if ((last == '-' || last == '.') && !IsAnsiLetter(before) && before != '.') return true;
     if (afterLength <= 0) return false;
     // "http://", "C:\\": a colon before a slash ends no word of a sentence.
     if (after[0] == ':' && afterLength > 1 && (after[1] == '/' || after[1] == '\\')) return true;
@@ -272,6 +277,14 @@ bool same(char x, char y) {
 
 } // namespace
 
+bool DotEndsWord(const char* text, std::int32_t length, std::int32_t k) {
+    if (text[k] != '.' || k < 1 || k + 1 >= length || !IsAnsiLetter(uc(text[k - 1]))) return false;
+    const unsigned char next = uc(text[k + 1]);
+    if (next == '.' || next == '\'' || next == '-') return true;
+    // "gut.Dann", not "z.B." nor "i.d.R.".
+    return isCapital(next) && k > 1 && IsAnsiLetter(uc(text[k - 2]));
+}
+
 void WordBounds(const char* text, std::int32_t length, std::int32_t position, std::int32_t& start,
                 std::int32_t& end) {
     std::int32_t raw = 0;
@@ -289,11 +302,14 @@ void boundsFrom(const char* text, std::int32_t length, std::int32_t position, st
     if (position < 0) position = 0;
     std::int32_t p = backToWordChar(text, position);
     end = p;
-    while (end < length && IsWordChar(uc(text[end])) && !hyphenBeforeCapital(text, length, end))
+    while (end < length && IsWordChar(uc(text[end])) &&
+           !(end > p ? partsAt(text, length, end) : hyphenBeforeCapital(text, length, end)))
         ++end;
     start = end;
     if (end > 0) {
-        while (start > 0 && IsWordChar(uc(text[start - 1])) && !hyphenBeforeCapital(text, length, start - 1))
+        while (start > 0 && IsWordChar(uc(text[start - 1])) &&
+               !hyphenBeforeCapital(text, length, start - 1) &&
+               !(start < end && DotEndsWord(text, length, start - 1)))
             --start;
     }
     raw = IsWordChar(uc(text[p])) ? start : -1;
@@ -344,9 +360,47 @@ std::int16_t scanSentence(const char* text, std::int32_t position, char* run) {
         run[n] = 0;
         std::memcpy(trimmed, run, kWordSize);
         TrimWord(trimmed);
-        if (std::strcmp(trimmed, run) != 0 || commonAbbreviation(run, n - 1)) return kAfterAbbreviation;
-        return kSentenceUndecided;
+        if (std::strcmp(trimmed, run) != 0) return kAfterAbbreviation;
+        // The last word of a hyphenated compound ends the run ("Rechnungs-Nr."), as the word finder parts it.
+        std::int32_t last = k;
+        while (last > s && !hyphenBeforeCapital(text, k + 1, last - 1))
+            --last;
+        if (last > s) {
+            n = k + 1 - last;
+            std::memmove(run, text + last, static_cast<std::size_t>(n));
+            run[n] = 0;
+        }
+        return commonAbbreviation(run, n - 1) ? kAfterAbbreviation : kSentenceUndecided;
     }
+}
+
+// Pieces of a spaced abbreviation around the letter at column ("z. B.", "i. d. R."), joined without the
+// blanks when the dictionaries hold them so.
+void spacedAbbreviation(const char* text, std::int32_t length, std::int32_t column, FoundWord& out) {
+    auto piece = [&](std::int32_t k) {
+        return k >= 0 && k + 1 < length && IsAnsiLetter(uc(text[k])) && text[k + 1] == '.' &&
+               (k == 0 || !IsWordChar(uc(text[k - 1]))) && (k + 2 == length || !IsWordChar(uc(text[k + 2])));
+    };
+    constexpr std::int32_t kMaxPieces = 4;
+    std::int32_t first = column, last = column;
+    while (first - 3 >= 0 && text[first - 1] == ' ' && piece(first - 3) &&
+           (last - first) / 3 + 1 < kMaxPieces)
+        first -= 3;
+    while (last + 4 < length && text[last + 2] == ' ' && piece(last + 3) &&
+           (last - first) / 3 + 1 < kMaxPieces)
+        last += 3;
+    if (first == last) return;
+    char joined[kWordSize];
+    std::size_t n = 0;
+    for (std::int32_t k = first; k <= last; k += 3) {
+        joined[n++] = text[k];
+        joined[n++] = '.';
+    }
+    joined[n] = 0;
+    if (!FindWordInDictionaries(0, joined, 0, true)) return;
+    std::memcpy(out.spacedAbbreviation, joined, n + 1);
+    // The pieces after the first stand inside the abbreviation.
+    if (column > first) out.sentenceClass = kInSentence;
 }
 
 std::int16_t decide(const char* run, LookupMemo* memo = nullptr) {
@@ -391,6 +445,11 @@ bool FindWordAt(EditAttachment& a, std::int32_t column, std::int32_t line, Found
                     }
                 }
                 p.endColumn = endColumn;
+                const char* t = nullptr;
+                std::int32_t length = 0;
+                out.beforeHyphen = p.word[std::strlen(p.word) - 1] != '.' &&
+                                   readLine(a, p.endLine, t, length) && p.endColumn < length &&
+                                   t[p.endColumn] == '-';
                 std::size_t n = std::strlen(p.word);
                 if (n > 1 && p.word[n - 1] == '.') {
                     p.word[n - 1] = 0;
@@ -407,6 +466,9 @@ bool FindWordAt(EditAttachment& a, std::int32_t column, std::int32_t line, Found
                 out.joined = p.joined;
                 out.hardJoined = p.hardJoined;
                 out.technical = p.technical;
+                if (out.fullStop && !out.word[1] && out.startLine == out.endLine &&
+                    readLine(a, out.startLine, t, length))
+                    spacedAbbreviation(t, length, out.startColumn, out);
                 if (decideClass) DecideSentenceClass(out);
                 return true;
             }

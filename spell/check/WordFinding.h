@@ -32,11 +32,19 @@ struct FoundWord {
     // The end of the characters found as one word before trimming ("Hauss...Garten" gives "Hauss"): every
     // place up to it finds this word again.
     std::int32_t runEndColumn, runEndLine;
+    // A hyphen follows the word: the first part of a hyphenated compound ("Rechnungs-Nr.", "Rechnungs- und").
+    bool beforeHyphen;
+    // A letter with its full stop that is a piece of an abbreviation written with blanks ("z. B."): the
+    // abbreviation without them as a dictionary holds it; empty for none.
+    char spacedAbbreviation[kWordSize];
 };
 
 // Bounds of the word at a position of a line: start and end (exclusive); start == end when there is none.
 void WordBounds(const char* text, std::int32_t length, std::int32_t position, std::int32_t& start,
                 std::int32_t& end);
+// Whether the full stop at k ends the word before it although word characters follow: dots ("Hauss...Garten",
+// "Hauss.'Garten") or a capital after a word of two letters or more ("gut.Dann").
+bool DotEndsWord(const char* text, std::int32_t length, std::int32_t k);
 // Class of a word whose preceding characters are read backwards from position - 1.
 std::int16_t SentenceClass(const char* text, std::int32_t position);
 // The word at (column, line) of the attached text; false when there is none. Without decideClass, the

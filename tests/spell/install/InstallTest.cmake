@@ -123,6 +123,20 @@ expect("Qt host" "${out}" "dictionary|1|1|Rechnnung|unchanged")
 run(${top}/cpp_host/cpp_host ${library} IN ${top}/cpp_host)
 expect("C++ host" "${out}" "1|Der Bauherr zahlt die Rechnung/Die Zeichnungen liegen vor.|Hilfe")
 
+# Office sentences checked whole and typed key by key, under the library's defaults (no WORTEX.INI: the host
+# opens the installed dictionary) and under the sample settings: typing marks what the check reports
+# (right compounds before a comma, two blanks, a bracket, a number or Return unmarked; a misspelt first part
+# of a hyphenated compound marked; the word after dots reported; everyday abbreviations known with and
+# without blanks, a letter with a full stop alone reported), and no text changes (no capital after
+# "Rechnungs-Nr.").
+string(CONCAT typed "-/-/unchanged|-/-/unchanged"
+       "|Rechnnung,Angebott,Rechnnung/Rechnnung,Angebott,Rechnnung/unchanged"
+       "|Hauss,Gartn/Hauss,Gartn/unchanged|x/x/unchanged")
+run(${top}/cpp_host/cpp_host ${library} ${dictionary} IN ${top}/cpp_host)
+expect("C++ host typing under the library's defaults" "${out}" "${typed}")
+run(${top}/cpp_host/cpp_host ${library} ${dictionary} IN ${top}/c_host)
+expect("C++ host typing under the sample settings" "${out}" "${typed}")
+
 # The same settings beside the library serve a host whose folder has none.
 file(COPY ${prefix}/share/wortex32/WORTEX.INI DESTINATION ${lib})
 file(MAKE_DIRECTORY ${top}/c_host/elsewhere)

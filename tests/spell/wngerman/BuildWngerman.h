@@ -12,6 +12,12 @@
 
 namespace wortex::test {
 
+// Everyday abbreviations with their full stops, which the word list does not hold ("Nr" and "usw" it holds
+// without): added as the user adds a word. Written with blanks ("z. B.") they are known by these forms.
+inline const char* const kEverydayAbbreviations[] = {"z.B.", "d.h.",    "u.a.",    "i.d.R.", "u.U.",
+                                                     "z.T.", "o.\xC4.", "u.\xC4.", "s.o.",   "s.u.",
+                                                     "v.a.", "m.E.",    "i.A."};
+
 // The number of words added, -1 when the list is missing, 0 when the import failed.
 inline long buildWngermanDictionary(const std::filesystem::path& out) {
     std::error_code ec;
@@ -24,6 +30,8 @@ inline long buildWngermanDictionary(const std::filesystem::path& out) {
     DBHandle h = CreateDictionaryFile(partial.string(), 'd') ? OpenDictionary(false, partial.string()) : 0;
     TextImport import;
     bool ok = h && ImportTextFile(h, list.string(), import) == 1;
+    for (const char* word : kEverydayAbbreviations)
+        if (ok && AddDictionaryWord(h, word, false, false, 0, 0) == 1) ++import.added;
     if (h) CloseDictionary(h);
     std::filesystem::remove(list, ec);
     if (!ok) {
