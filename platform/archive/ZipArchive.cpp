@@ -115,7 +115,7 @@ std::optional<std::uint64_t> UncompressedSize(const fs::path& archive, std::stri
             !(st.valid & ZIP_STAT_SIZE)) {
             if (error)
                 *error = "Das Archiv '" + archive.string() +
-                         "' kann nicht gelesen werden: " + zip_strerror(z.get());
+                         "' kann nicht gelesen werden: " + ZipFehlerText(zip_get_error(z.get()));
             return std::nullopt;
         }
         // Stated sizes that wrap around would pass any free-space check.
