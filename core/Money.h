@@ -4,6 +4,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Value.h"
 
+#include <optional>
+
 namespace velu {
 
 inline constexpr double DMEuroFaktor = 1.95583;
@@ -33,7 +35,8 @@ bool WährungsWert(int modus, Currency betrag, WaehrungCode währung, Currency& 
 Currency ProzentVon(Currency betrag, Currency prozent);
 
 // Currency columns hold integer ten-thousandths; a real value (from SQL arithmetic) is brought to four
-// places.
+// places. CYWert: the amount of a column's value, nullopt when it is empty or no number.
+std::optional<Currency> CYWert(const db::Value& v);
 Currency GetCY(const db::Recordset& rs, std::string_view field, Currency def = {});
 inline void SetCY(db::Recordset& rs, std::string_view field, Currency c) {
     rs.Set(field, c.Raw());

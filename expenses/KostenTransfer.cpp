@@ -9,23 +9,12 @@
 
 namespace velu::expenses {
 
-namespace {
-
-// The record's quantity; none when it is empty.
-std::optional<Currency> Menge(const db::Value& v) {
-    if (const auto* i = std::get_if<int64_t>(&v)) return Currency::FromRaw(*i);
-    if (const auto* d = std::get_if<double>(&v)) return Currency::FromDouble(*d / Currency::Scale);
-    return std::nullopt;
-}
-
-} // namespace
-
 PositionsBetraege TransferBetraege(const OffenerAufwand& a, int rechnungsEingabe) {
     PositionsBetraege b = (a.inputType != 0) == (rechnungsEingabe != 0)
                               ? PositionsBetraege{RundCY(a.satz), RundCY(a.summ), a.alDispSatz, a.alDispSumm}
                               : PositionsBetraege{RundCY(a.alDispSatz), RundCY(a.alDispSumm), a.satz, a.summ};
     // The position multiplies out as the invoice prints it: its quantity times its rate in cents.
-    if (const std::optional<Currency> menge = Menge(a.menge)) {
+    if (const std::optional<Currency> menge = CYWert(a.menge)) {
         try {
             b.summ = RundCY(Currency::FromDouble(menge->ToDouble() * b.satz.ToDouble()));
         } catch (const CurrencyOverflow&) {
